@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+// Runs fn repeatedly for about the given time and prints the median and the fastest run.
+template <class F>
+void measure(const char* label, F fn, qint64 budgetMs = 1500, int minRuns = 5)
+{
+    std::vector<double> runs;
+    QElapsedTimer total;
+    total.start();
+    while (total.elapsed() < budgetMs || int(runs.size()) < minRuns) {
+        QElapsedTimer one;
+        one.start();
+        fn();
+        runs.push_back(double(one.nsecsElapsed()) / 1000.0);
+    }
+    std::sort(runs.begin(), runs.end());
+    std::printf("%-52s median %10.1f us   min %10.1f us   (%zu runs)\n", label, runs[runs.size() / 2], runs.front(),
+                runs.size());
+}

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that building, running and testing need.
+# Idempotent: when everything is present it only checks and returns.
+set -euo pipefail
+
+BUILD_PACKAGES=(
+  cmake ninja-build pkg-config g++
+  qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
+  qt6-svg-dev qt6-httpserver-dev qcoro-qt6-dev
+  libsecret-1-dev libglib2.0-dev libicu-dev libgl-dev
+)
+RUNTIME_PACKAGES=(
+  qt6-qpa-plugins qt6-wayland libqt6svg6
+  qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
+  qml6-module-qtquick-shapes qml6-module-qtquick-templates qml6-module-qtquick-window
+  qml6-module-qtqml-workerscript
+  fonts-dejavu-core fonts-material-design-icons-iconfont
+)
+TEST_PACKAGES=(
+  dbus dbus-bin gnome-keyring libsecret-tools
+  qml6-module-qttest xvfb trayer xdotool x11-utils
+)
+
+case "${1:-all}" in
+  build) wanted=("${BUILD_PACKAGES[@]}" "${RUNTIME_PACKAGES[@]}") ;;
+  all) wanted=("${BUILD_PACKAGES[@]}" "${RUNTIME_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
+  *) echo "usage: $0 [build|all]" >&2; exit 2 ;;
+esac
+
+missing=()
+for pkg in "${wanted[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q '^install ok installed$'; then
+    missing+=("$pkg")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+  SUDO=()
+elif command -v sudo >/dev/null; then
+  SUDO=(sudo)
+else
+  echo "Missing packages: ${missing[*]}" >&2
+  echo "Install them as root (apt-get install ${missing[*]}), or install sudo." >&2
+  exit 1
+fi
+
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${SUDO[@]}" apt-get update -qq
+"${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,310 @@
+#include "api/VercelAPI.h"
+
+#include "storage/KeychainManager.h"
+
+#include <QHostAddress>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+#include <QCoroNetworkReply>
+
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace quorvane {
+
+namespace {
+
+// Nothing is remembered between requests: the session keeps no cookies.
+class DiscardingCookieJar : public QNetworkCookieJar
+{
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+    QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
+    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
+};
+
+// Ids come from the service or the user; encoding them keeps them from adding a
+// query parameter or a path segment. Real ids are plain tokens and stay as they are.
+QString encoded(const QString& value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+// A bearer token is visible ASCII; anything else (a line break above all) could
+// change the request's headers, so such a token is never sent.
+bool isSendableToken(const QString& token)
+{
+    return std::all_of(token.cbegin(), token.cend(), [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7f; });
+}
+
+bool isLoopbackHost(const QString& host)
+{
+    if (host.compare(u"localhost"_s, Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+// The network layer reports HTTP error statuses as errors too; those are responses
+// the client examines itself, not transport failures.
+bool isHttpStatusError(QNetworkReply::NetworkError error)
+{
+    const int code = error;
+    return (code >= QNetworkReply::ContentAccessDenied && code <= QNetworkReply::UnknownContentError) ||
+           (code >= QNetworkReply::ProtocolInvalidOperationError && code <= QNetworkReply::ProtocolFailure) ||
+           (code >= QNetworkReply::InternalServerError && code <= QNetworkReply::UnknownServerError);
+}
+
+struct DeleteLater
+{
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
+
+} // namespace
+
+VercelAPI& VercelAPI::shared()
+{
+    static VercelAPI* instance = [] {
+        auto base = baseURLFromEnvironment();
+        return new VercelAPI(KeychainManager::shared(), base ? *base : QString(defaultBaseURL));
+    }();
+    return *instance;
+}
+
+VercelAPI::VercelAPI(KeychainManager& keychain, QString baseURL, Timeouts timeouts)
+    : m_keychain(keychain), m_baseURL(std::move(baseURL)), m_timeouts(timeouts)
+{
+    while (m_baseURL.endsWith(u'/'))
+        m_baseURL.chop(1);
+    m_network.setCookieJar(new DiscardingCookieJar(&m_network));
+    m_network.setCache(nullptr);
+    m_network.setStrictTransportSecurityEnabled(false);
+}
+
+Expected<QString, QString> VercelAPI::validateBaseURL(const QString& address)
+{
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    const QString refused = baseURLVariable + u" is not usable: "_s;
+    if (!url.isValid() || url.host().isEmpty())
+        return unexpected(refused + u"it is not an absolute address"_s);
+    if (!url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment())
+        return unexpected(refused + u"it must not carry credentials, a query or a fragment"_s);
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"http"_s && !isLoopbackHost(url.host())) {
+        return unexpected(refused + u"plain http is only accepted for this machine (127.0.0.1, ::1 or localhost), "
+                                    u"since the access token would travel in the clear; use https for "_s +
+                          url.host());
+    }
+    if (scheme != u"https"_s && scheme != u"http"_s)
+        return unexpected(refused + u"only https (or http to this machine) is supported"_s);
+    QString normalized = url.toString(QUrl::FullyEncoded);
+    while (normalized.endsWith(u'/'))
+        normalized.chop(1);
+    return normalized;
+}
+
+Expected<QString, QString> VercelAPI::baseURLFromEnvironment()
+{
+    const QString value = qEnvironmentVariable(baseURLVariable.data());
+    if (value.isEmpty())
+        return QString(defaultBaseURL);
+    return validateBaseURL(value);
+}
+
+APIError VercelAPI::errorForResponse(int statusCode, const QByteArray& body)
+{
+    // The envelope counts only when every field it has is of the right type.
+    std::optional<QJsonObject> envelopeError;
+    bool envelopeValid = false;
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    if (document.isObject()) {
+        const QJsonValue error = document.object().value("error"_L1);
+        envelopeValid = error.isUndefined() || error.isNull() || error.isObject();
+        if (error.isObject()) {
+            const QJsonObject object = error.toObject();
+            const QJsonValue message = object.value("message"_L1);
+            const QJsonValue flag = object.value("invalidToken"_L1);
+            const bool messageOk = message.isUndefined() || message.isNull() || message.isString();
+            const bool flagOk = flag.isUndefined() || flag.isNull() || flag.isBool();
+            envelopeValid = messageOk && flagOk;
+            if (envelopeValid)
+                envelopeError = object;
+        }
+    }
+
+    if (statusCode == 401)
+        return APIError::invalidToken();
+    if (!envelopeValid || !envelopeError)
+        return APIError::httpError(statusCode, std::nullopt);
+    if (envelopeError->value("invalidToken"_L1).toBool(false))
+        return APIError::invalidToken();
+    const QJsonValue message = envelopeError->value("message"_L1);
+    return APIError::httpError(statusCode, message.isString() ? std::optional(message.toString()) : std::nullopt);
+}
+
+QCoro::Task<ApiResult<VercelAPI::Response>> VercelAPI::exchange(QString path, QByteArray method,
+                                                                std::optional<QByteArray> body,
+                                                                std::optional<QString> token)
+{
+    if (!token) {
+        std::optional<QString> stored = co_await m_keychain.getToken();
+        token = std::move(stored);
+    }
+    if (!token)
+        co_return unexpected(ClientError(APIError::noToken()));
+    if (!isSendableToken(*token))
+        co_return unexpected(ClientError(APIError::invalidToken()));
+
+    const QUrl url(m_baseURL + path, QUrl::StrictMode);
+    if (!url.isValid() || url.isRelative() || url.host().isEmpty())
+        co_return unexpected(ClientError(APIError::invalidURL()));
+
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+    // A redirect elsewhere would carry the bearer token to another host.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    request.setTransferTimeout(static_cast<int>(m_timeouts.idle.count()));
+    request.setRawHeader("Authorization", "Bearer " + token->toLatin1());
+    request.setRawHeader("Content-Type", "application/json");
+
+    std::unique_ptr<QNetworkReply, DeleteLater> reply;
+    if (method == "GET" && !body)
+        reply.reset(m_network.get(request));
+    else if (body)
+        reply.reset(m_network.sendCustomRequest(request, method, *body));
+    else
+        reply.reset(m_network.sendCustomRequest(request, method));
+
+    QTimer::singleShot(m_timeouts.total, reply.get(), [r = QPointer<QNetworkReply>(reply.get())] {
+        if (r)
+            r->abort();
+    });
+
+    co_await reply.get();
+
+    const QNetworkReply::NetworkError error = reply->error();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    // Both limits end the exchange by aborting it; nobody else aborts, so a cancellation
+    // is a time-out, and saying "canceled" would mislead.
+    if (error == QNetworkReply::OperationCanceledError) {
+        co_return unexpected(ClientError(TransportError{QNetworkReply::TimeoutError, u"The request timed out."_s}));
+    }
+    if (error != QNetworkReply::NoError && !(status.isValid() && isHttpStatusError(error)))
+        co_return unexpected(ClientError(TransportError{error, reply->errorString()}));
+    if (!status.isValid())
+        co_return unexpected(ClientError(APIError::invalidResponse()));
+
+    Response response{status.toInt(), reply->readAll()};
+    if (response.statusCode < 200 || response.statusCode > 299)
+        co_return unexpected(ClientError(errorForResponse(response.statusCode, response.body)));
+    co_return response;
+}
+
+QCoro::Task<ApiResult<void>> VercelAPI::send(QString path, QByteArray method, std::optional<QByteArray> body)
+{
+    auto response = co_await exchange(std::move(path), std::move(method), std::move(body), std::nullopt);
+    if (!response)
+        co_return unexpected(response.error());
+    co_return {};
+}
+
+QCoro::Task<QString> VercelAPI::teamQuery(QChar separator)
+{
+    const std::optional<QString> teamId = co_await m_keychain.getTeamId();
+    QString query;
+    if (teamId)
+        query = separator + u"teamId="_s + encoded(*teamId);
+    co_return query;
+}
+
+QCoro::Task<ApiResult<User>> VercelAPI::fetchUser()
+{
+    auto response = co_await request<UserResponse>(u"/v2/user"_s, "GET");
+    if (!response)
+        co_return unexpected(response.error());
+    co_return std::move(response->user);
+}
+
+QCoro::Task<ApiResult<std::optional<User>>> VercelAPI::validateToken(QString token)
+{
+    auto user = co_await request<UserResponse>(u"/v2/user"_s, "GET", std::nullopt, token);
+    if (user)
+        co_return std::optional<User>(std::move(user->user));
+    // A token limited to a team or project may not read the user, but can list projects.
+    if (!user.error().isHttpStatus(403) && !user.error().isHttpStatus(404))
+        co_return unexpected(user.error());
+    auto projects = co_await request<ProjectsResponse>(u"/v9/projects?limit=1"_s, "GET", std::nullopt, token);
+    if (!projects)
+        co_return unexpected(projects.error());
+    co_return std::optional<User>();
+}
+
+QCoro::Task<ApiResult<QList<Team>>> VercelAPI::fetchTeams()
+{
+    auto response = co_await request<TeamsResponse>(u"/v2/teams"_s, "GET");
+    if (!response)
+        co_return unexpected(response.error());
+    co_return std::move(response->teams);
+}
+
+QCoro::Task<ApiResult<QList<Project>>> VercelAPI::fetchProjects(int limit)
+{
+    const QString team = co_await teamQuery(u'&');
+    const QString path = u"/v9/projects?limit="_s + QString::number(limit) + team;
+    auto response = co_await request<ProjectsResponse>(path, "GET");
+    if (!response)
+        co_return unexpected(response.error());
+    co_return std::move(response->projects);
+}
+
+QCoro::Task<ApiResult<DeploymentsResponse>> VercelAPI::fetchDeployments(std::optional<QString> projectId,
+                                                                        std::optional<qint64> until, int limit)
+{
+    QString path = u"/v6/deployments?limit="_s + QString::number(limit);
+    if (projectId)
+        path += u"&projectId="_s + encoded(*projectId);
+    if (until)
+        path += u"&until="_s + QString::number(*until);
+    const QString team = co_await teamQuery(u'&');
+    path += team;
+    auto response = co_await request<DeploymentsResponse>(path, "GET");
+    co_return response;
+}
+
+QCoro::Task<ApiResult<void>> VercelAPI::cancelDeployment(QString uid)
+{
+    const QString team = co_await teamQuery(u'?');
+    const QString path = u"/v12/deployments/"_s + encoded(uid) + u"/cancel"_s + team;
+    auto result = co_await send(path, "PATCH");
+    co_return result;
+}
+
+QByteArray VercelAPI::redeployBody(const Deployment& deployment)
+{
+    QJsonObject body{{u"deploymentId"_s, deployment.uid}, {u"name"_s, deployment.name}};
+    if (deployment.target)
+        body.insert(u"target"_s, *deployment.target);
+    return QJsonDocument(body).toJson(QJsonDocument::Compact);
+}
+
+QCoro::Task<ApiResult<void>> VercelAPI::redeploy(Deployment deployment)
+{
+    const QByteArray body = redeployBody(deployment);
+    const QString team = co_await teamQuery(u'&');
+    const QString path = u"/v13/deployments?forceNew=1"_s + team;
+    auto result = co_await send(path, "POST", body);
+    co_return result;
+}
+
+} // namespace quorvane

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "api/APIError.h"
+#include "model/Account.h"
+#include "model/Deployment.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <optional>
+
+namespace quorvane {
+
+class KeychainManager;
+
+struct RequestTimeouts
+{
+    std::chrono::milliseconds idle{30'000}; // without any data arriving
+    std::chrono::milliseconds total{60'000}; // for the whole exchange
+};
+
+// Client of the service's REST API. Stateless between requests: the token and team id
+// are read from the token store each time a request is built.
+class VercelAPI
+{
+public:
+    using Timeouts = RequestTimeouts;
+
+    static constexpr QLatin1StringView defaultBaseURL{"https://api.vercel.com"};
+    static constexpr QLatin1StringView baseURLVariable{"QUORVANE_API_URL"};
+
+    // The process-wide client on the token store's shared instance, addressed at
+    // QUORVANE_API_URL when that is set and acceptable, else at the service.
+    static VercelAPI& shared();
+
+    VercelAPI(KeychainManager& keychain, QString baseURL, Timeouts timeouts = {});
+    VercelAPI(const VercelAPI&) = delete;
+    VercelAPI& operator=(const VercelAPI&) = delete;
+
+    [[nodiscard]] const QString& baseURL() const { return m_baseURL; }
+
+    // An override of the base address is accepted for https, or for plain http to this
+    // machine only, so the bearer token never crosses a network in the clear. The error
+    // text says why an address is refused.
+    static Expected<QString, QString> validateBaseURL(const QString& address);
+    // QUORVANE_API_URL validated, or the service's address when it is unset.
+    static Expected<QString, QString> baseURLFromEnvironment();
+
+    // Sends one request and decodes a 2xx body as T (T::fromJson). token replaces the
+    // stored token, for checking a token before it is stored.
+    template <class T>
+    QCoro::Task<ApiResult<T>> request(QString path, QByteArray method, std::optional<QJsonObject> body = {},
+                                      std::optional<QString> token = {});
+    // Sends one request whose 2xx body is ignored.
+    QCoro::Task<ApiResult<void>> send(QString path, QByteArray method, std::optional<QByteArray> body = {});
+
+    QCoro::Task<ApiResult<User>> fetchUser();
+    // The user of the token, or none for a token limited to a team or project.
+    QCoro::Task<ApiResult<std::optional<User>>> validateToken(QString token);
+    QCoro::Task<ApiResult<QList<Team>>> fetchTeams();
+    QCoro::Task<ApiResult<QList<Project>>> fetchProjects(int limit);
+    QCoro::Task<ApiResult<DeploymentsResponse>> fetchDeployments(std::optional<QString> projectId,
+                                                                 std::optional<qint64> until, int limit);
+    QCoro::Task<ApiResult<void>> cancelDeployment(QString uid);
+    QCoro::Task<ApiResult<void>> redeploy(Deployment deployment);
+
+    // The JSON body of a redeploy; "target" is left out when the deployment has none.
+    static QByteArray redeployBody(const Deployment& deployment);
+    // The error a non-2xx response stands for.
+    static APIError errorForResponse(int statusCode, const QByteArray& body);
+
+private:
+    struct Response
+    {
+        int statusCode = 0;
+        QByteArray body;
+    };
+
+    QCoro::Task<ApiResult<Response>> exchange(QString path, QByteArray method, std::optional<QByteArray> body,
+                                              std::optional<QString> token);
+    // "?teamId=" or "&teamId=" with the stored team id, or nothing.
+    QCoro::Task<QString> teamQuery(QChar separator);
+
+    KeychainManager& m_keychain;
+    QString m_baseURL;
+    Timeouts m_timeouts;
+    QNetworkAccessManager m_network;
+};
+
+template <class T>
+QCoro::Task<ApiResult<T>> VercelAPI::request(QString path, QByteArray method, std::optional<QJsonObject> body,
+                                             std::optional<QString> token)
+{
+    std::optional<QByteArray> bytes;
+    if (body)
+        bytes = QJsonDocument(*body).toJson(QJsonDocument::Compact);
+    auto response = co_await exchange(std::move(path), std::move(method), std::move(bytes), std::move(token));
+    if (!response)
+        co_return unexpected(response.error());
+    auto decoded = T::fromJson(response->body);
+    if (!decoded)
+        co_return unexpected(ClientError(APIError::decodingError(decoded.error())));
+    co_return std::move(decoded).value();
+}
+
+} // namespace quorvane

@@ -1,0 +1,71 @@
+#include "model/Account.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace quorvane {
+
+User User::decode(ObjectReader& reader)
+{
+    User user;
+    user.id = reader.requiredString("id"_L1);
+    user.email = reader.requiredString("email"_L1);
+    user.name = reader.optionalString("name"_L1);
+    user.username = reader.optionalString("username"_L1);
+    return user;
+}
+
+Team Team::decode(ObjectReader& reader)
+{
+    Team team;
+    team.id = reader.requiredString("id"_L1);
+    team.slug = reader.requiredString("slug"_L1);
+    team.name = reader.optionalString("name"_L1);
+    return team;
+}
+
+LatestDeployment LatestDeployment::decode(ObjectReader& reader)
+{
+    LatestDeployment latest;
+    latest.id = reader.requiredString("id"_L1);
+    latest.createdAt = reader.optionalInteger("createdAt"_L1);
+    latest.state = reader.optionalString("state"_L1);
+    return latest;
+}
+
+Project Project::decode(ObjectReader& reader)
+{
+    Project project;
+    project.id = reader.requiredString("id"_L1);
+    project.name = reader.requiredString("name"_L1);
+    project.framework = reader.optionalString("framework"_L1);
+    project.latestDeployments = reader.optionalArray("latestDeployments"_L1, &LatestDeployment::decode);
+    project.updatedAt = reader.optionalInteger("updatedAt"_L1);
+    return project;
+}
+
+Decoded<UserResponse> UserResponse::fromJson(const QByteArray& body)
+{
+    return decodeBody(body, [](ObjectReader& reader) { return UserResponse{reader.requiredObject("user"_L1, &User::decode)}; });
+}
+
+Decoded<TeamsResponse> TeamsResponse::fromJson(const QByteArray& body)
+{
+    return decodeBody(body, [](ObjectReader& reader) {
+        TeamsResponse response;
+        response.teams = reader.requiredArray("teams"_L1, &Team::decode);
+        response.pagination = reader.optionalObject("pagination"_L1, &Pagination::decode);
+        return response;
+    });
+}
+
+Decoded<ProjectsResponse> ProjectsResponse::fromJson(const QByteArray& body)
+{
+    return decodeBody(body, [](ObjectReader& reader) {
+        ProjectsResponse response;
+        response.projects = reader.requiredArray("projects"_L1, &Project::decode);
+        response.pagination = reader.optionalObject("pagination"_L1, &Pagination::decode);
+        return response;
+    });
+}
+
+} // namespace quorvane

@@ -1,0 +1,132 @@
+#include "model/Deployment.h"
+
+#include <array>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace quorvane {
+
+namespace {
+
+constexpr std::array<std::pair<DeploymentState, QLatin1StringView>, 7> rawStrings{{
+    {DeploymentState::Building, "BUILDING"_L1},
+    {DeploymentState::Error, "ERROR"_L1},
+    {DeploymentState::Initializing, "INITIALIZING"_L1},
+    {DeploymentState::Queued, "QUEUED"_L1},
+    {DeploymentState::Ready, "READY"_L1},
+    {DeploymentState::Canceled, "CANCELED"_L1},
+    {DeploymentState::Blocked, "BLOCKED"_L1},
+}};
+
+std::optional<DeploymentState> stateFromValue(const QJsonValue& value)
+{
+    return value.isString() ? deploymentStateFromRaw(value.toString()) : std::nullopt;
+}
+
+// An unknown or missing state must not fail a page. The service may leave out "state"
+// while always sending "readyState" with the same strings; that is used only when
+// "state" itself is absent or null.
+DeploymentState decodeState(const ObjectReader& reader)
+{
+    const QJsonValue state = reader.raw("state"_L1);
+    if (state.isUndefined() || state.isNull())
+        return stateFromValue(reader.raw("readyState"_L1)).value_or(DeploymentState::Queued);
+    return stateFromValue(state).value_or(DeploymentState::Queued);
+}
+
+// The service has sent both a boolean and a number here.
+std::optional<bool> decodeAliasAssigned(const ObjectReader& reader)
+{
+    const QJsonValue value = reader.raw("aliasAssigned"_L1);
+    if (value.isBool())
+        return value.toBool();
+    if (value.isDouble()) {
+        const qint64 first = value.toInteger(0);
+        if (first == 0 && value.toInteger(1) == 1)
+            return std::nullopt; // not an integer
+        return first > 0;
+    }
+    return std::nullopt;
+}
+
+DeploymentMeta decodeMeta(ObjectReader& reader)
+{
+    DeploymentMeta meta;
+    meta.githubCommitSha = reader.optionalString("githubCommitSha"_L1);
+    meta.githubCommitMessage = reader.optionalString("githubCommitMessage"_L1);
+    meta.githubCommitRef = reader.optionalString("githubCommitRef"_L1);
+    meta.githubRepo = reader.optionalString("githubRepo"_L1);
+    meta.githubOrg = reader.optionalString("githubOrg"_L1);
+    return meta;
+}
+
+DeploymentCreator decodeCreator(ObjectReader& reader)
+{
+    DeploymentCreator creator;
+    creator.uid = reader.optionalString("uid"_L1);
+    creator.username = reader.optionalString("username"_L1);
+    creator.email = reader.optionalString("email"_L1);
+    return creator;
+}
+
+} // namespace
+
+QString rawString(DeploymentState state)
+{
+    for (const auto& [value, raw] : rawStrings) {
+        if (value == state)
+            return raw;
+    }
+    return {};
+}
+
+std::optional<DeploymentState> deploymentStateFromRaw(QStringView raw)
+{
+    for (const auto& [value, string] : rawStrings) {
+        if (raw == string)
+            return value;
+    }
+    return std::nullopt;
+}
+
+bool Deployment::isLiveProduction() const
+{
+    return target == u"production"_s && state == DeploymentState::Ready && aliasAssigned.value_or(false);
+}
+
+Deployment Deployment::decode(ObjectReader& reader)
+{
+    Deployment d;
+    d.uid = reader.requiredString("uid"_L1);
+    d.name = reader.requiredString("name"_L1);
+    d.url = reader.optionalString("url"_L1).value_or(QString());
+    d.created = reader.requiredInteger("created"_L1);
+    d.state = decodeState(reader);
+    d.target = reader.optionalString("target"_L1);
+    d.meta = reader.optionalObject("meta"_L1, decodeMeta);
+    d.creator = reader.optionalObject("creator"_L1, decodeCreator);
+    d.inspectorUrl = reader.optionalString("inspectorUrl"_L1);
+    d.aliasAssigned = decodeAliasAssigned(reader);
+    return d;
+}
+
+Pagination Pagination::decode(ObjectReader& reader)
+{
+    Pagination p;
+    p.count = reader.requiredInteger("count"_L1);
+    p.next = reader.optionalInteger("next"_L1);
+    p.prev = reader.optionalInteger("prev"_L1);
+    return p;
+}
+
+Decoded<DeploymentsResponse> DeploymentsResponse::fromJson(const QByteArray& body)
+{
+    return decodeBody(body, [](ObjectReader& reader) {
+        DeploymentsResponse response;
+        response.deployments = reader.requiredArray("deployments"_L1, &Deployment::decode);
+        response.pagination = reader.optionalObject("pagination"_L1, &Pagination::decode);
+        return response;
+    });
+}
+
+} // namespace quorvane

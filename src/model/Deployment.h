@@ -1,0 +1,91 @@
+#pragma once
+
+#include "model/JsonReader.h"
+
+#include <QHashFunctions>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace quorvane {
+
+enum class DeploymentState { Building, Error, Initializing, Queued, Ready, Canceled, Blocked };
+
+// The service's raw string of a state, e.g. "BUILDING".
+[[nodiscard]] QString rawString(DeploymentState state);
+// Exact, case-sensitive match of one of the seven raw strings.
+[[nodiscard]] std::optional<DeploymentState> deploymentStateFromRaw(QStringView raw);
+
+inline size_t qHash(DeploymentState state, size_t seed = 0) noexcept
+{
+    return ::qHash(static_cast<int>(state), seed);
+}
+
+// Git metadata of the deployed commit.
+struct DeploymentMeta
+{
+    std::optional<QString> githubCommitSha;
+    std::optional<QString> githubCommitMessage;
+    std::optional<QString> githubCommitRef;
+    std::optional<QString> githubRepo;
+    std::optional<QString> githubOrg;
+
+    bool operator==(const DeploymentMeta&) const = default;
+};
+
+struct DeploymentCreator
+{
+    std::optional<QString> uid;
+    std::optional<QString> username;
+    std::optional<QString> email;
+
+    bool operator==(const DeploymentCreator&) const = default;
+};
+
+struct Deployment
+{
+    QString uid;
+    QString name;
+    QString url; // host name without scheme; empty when the service sent none
+    qint64 created = 0; // milliseconds since the Unix epoch
+    DeploymentState state = DeploymentState::Queued;
+    std::optional<QString> target; // "production", or none for a preview
+    std::optional<DeploymentMeta> meta;
+    std::optional<DeploymentCreator> creator;
+    std::optional<QString> inspectorUrl;
+    std::optional<bool> aliasAssigned;
+
+    bool operator==(const Deployment&) const = default;
+
+    // The deployment that currently serves its project's production domain.
+    [[nodiscard]] bool isLiveProduction() const;
+    // created as seconds since the Unix epoch.
+    [[nodiscard]] double createdSeconds() const { return static_cast<double>(created) / 1000.0; }
+
+    static Deployment decode(ObjectReader& reader);
+};
+
+// Paging cursor of a list response.
+struct Pagination
+{
+    qint64 count = 0;
+    std::optional<qint64> next; // cursor of the next older page, sent back as "until"
+    std::optional<qint64> prev;
+
+    bool operator==(const Pagination&) const = default;
+
+    static Pagination decode(ObjectReader& reader);
+};
+
+struct DeploymentsResponse
+{
+    QList<Deployment> deployments;
+    std::optional<Pagination> pagination;
+
+    bool operator==(const DeploymentsResponse&) const = default;
+
+    static Decoded<DeploymentsResponse> fromJson(const QByteArray& body);
+};
+
+} // namespace quorvane

@@ -1,0 +1,351 @@
+#include "model/Account.h"
+#include "model/Deployment.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace quorvane;
+
+namespace {
+
+// One deployment object inside a page, with the given fragment of keys after uid and name.
+QByteArray page(const QByteArray& fields)
+{
+    return R"({"deployments":[{"uid":"dpl_1","name":"web","created":1700000000000)" +
+           (fields.isEmpty() ? QByteArray() : "," + fields) + "}]}";
+}
+
+Deployment decodeOne(const QByteArray& fields)
+{
+    auto response = DeploymentsResponse::fromJson(page(fields));
+    if (!response) {
+        qWarning() << response.error().reason;
+        return {};
+    }
+    return response->deployments.value(0);
+}
+
+QString failureOf(const auto& decoded)
+{
+    return decoded ? u"<decoded>"_s : decoded.error().reason;
+}
+
+} // namespace
+
+class TestDecoding : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void recordedPage()
+    {
+        QFile file(QStringLiteral(QUORVANE_TEST_DATA "/deployments-page.json"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        auto response = DeploymentsResponse::fromJson(file.readAll());
+        QVERIFY2(response, qPrintable(failureOf(response)));
+        QCOMPARE(response->deployments.size(), 2);
+
+        const Deployment& first = response->deployments[0];
+        QCOMPARE(first.uid, u"dpl_8hJ2kQ9wXz4mN7pR3sT6vY1aB5cD"_s);
+        QCOMPARE(first.created, 1766203200123);
+        QCOMPARE(first.state, DeploymentState::Ready);
+        QCOMPARE(first.target, u"production"_s);
+        QCOMPARE(first.aliasAssigned, true); // a timestamp stands for "assigned"
+        QVERIFY(first.isLiveProduction());
+        QCOMPARE(first.meta->githubCommitRef, u"main"_s);
+        QCOMPARE(first.meta->githubCommitMessage, u"Fix checkout rounding\n\nTotals were off by a cent."_s);
+        QCOMPARE(first.creator->email, u"ada@acme.dev"_s);
+        QCOMPARE(first.createdSeconds(), 1766203200.123);
+
+        // No "state" key: the service's "readyState" stands in.
+        const Deployment& second = response->deployments[1];
+        QCOMPARE(second.state, DeploymentState::Building);
+        QCOMPARE(second.url, QString());
+        QCOMPARE(second.target, std::nullopt);
+        QCOMPARE(second.inspectorUrl, std::nullopt);
+        QCOMPARE(second.meta, DeploymentMeta{});
+        QCOMPARE(second.creator->email, std::nullopt);
+
+        QCOMPARE(response->pagination, (Pagination{2, 1766203100000, 1766203200123}));
+    }
+
+    void state_data()
+    {
+        QTest::addColumn<QByteArray>("fields");
+        QTest::addColumn<DeploymentState>("expected");
+        QTest::newRow("each raw string") << QByteArray(R"("state":"CANCELED")") << DeploymentState::Canceled;
+        QTest::newRow("blocked") << QByteArray(R"("state":"BLOCKED")") << DeploymentState::Blocked;
+        QTest::newRow("lower case is unknown") << QByteArray(R"("state":"ready")") << DeploymentState::Queued;
+        QTest::newRow("unknown text") << QByteArray(R"("state":"PROMOTING")") << DeploymentState::Queued;
+        QTest::newRow("number") << QByteArray(R"("state":3)") << DeploymentState::Queued;
+        QTest::newRow("missing") << QByteArray() << DeploymentState::Queued;
+        QTest::newRow("null") << QByteArray(R"("state":null)") << DeploymentState::Queued;
+        QTest::newRow("missing, readyState") << QByteArray(R"("readyState":"ERROR")") << DeploymentState::Error;
+        QTest::newRow("null, readyState") << QByteArray(R"("state":null,"readyState":"READY")")
+                                          << DeploymentState::Ready;
+        QTest::newRow("state wins over readyState")
+            << QByteArray(R"("state":"QUEUED","readyState":"READY")") << DeploymentState::Queued;
+        QTest::newRow("unknown state ignores readyState")
+            << QByteArray(R"("state":"bogus","readyState":"READY")") << DeploymentState::Queued;
+        QTest::newRow("mistyped state ignores readyState")
+            << QByteArray(R"("state":7,"readyState":"READY")") << DeploymentState::Queued;
+        QTest::newRow("unknown readyState") << QByteArray(R"("readyState":"building")") << DeploymentState::Queued;
+        QTest::newRow("mistyped readyState") << QByteArray(R"("readyState":{})") << DeploymentState::Queued;
+    }
+
+    void state()
+    {
+        QFETCH(QByteArray, fields);
+        QFETCH(DeploymentState, expected);
+        QCOMPARE(decodeOne(fields).state, expected);
+    }
+
+    void aliasAssigned_data()
+    {
+        QTest::addColumn<QByteArray>("fields");
+        QTest::addColumn<std::optional<bool>>("expected");
+        QTest::newRow("true") << QByteArray(R"("aliasAssigned":true)") << std::optional(true);
+        QTest::newRow("false") << QByteArray(R"("aliasAssigned":false)") << std::optional(false);
+        QTest::newRow("positive") << QByteArray(R"("aliasAssigned":1700000000000)") << std::optional(true);
+        QTest::newRow("zero") << QByteArray(R"("aliasAssigned":0)") << std::optional(false);
+        QTest::newRow("negative") << QByteArray(R"("aliasAssigned":-4)") << std::optional(false);
+        QTest::newRow("fraction") << QByteArray(R"("aliasAssigned":0.5)") << std::optional<bool>();
+        QTest::newRow("null") << QByteArray(R"("aliasAssigned":null)") << std::optional<bool>();
+        QTest::newRow("missing") << QByteArray() << std::optional<bool>();
+        QTest::newRow("text") << QByteArray(R"("aliasAssigned":"yes")") << std::optional<bool>();
+    }
+
+    void aliasAssigned()
+    {
+        QFETCH(QByteArray, fields);
+        QFETCH(std::optional<bool>, expected);
+        QCOMPARE(decodeOne(fields).aliasAssigned, expected);
+    }
+
+    void liveProduction_data()
+    {
+        QTest::addColumn<QByteArray>("fields");
+        QTest::addColumn<bool>("live");
+        QTest::newRow("ready production alias")
+            << QByteArray(R"("target":"production","state":"READY","aliasAssigned":3)") << true;
+        QTest::newRow("alias missing") << QByteArray(R"("target":"production","state":"READY")") << false;
+        QTest::newRow("alias false")
+            << QByteArray(R"("target":"production","state":"READY","aliasAssigned":false)") << false;
+        QTest::newRow("no target") << QByteArray(R"("state":"READY","aliasAssigned":true)") << false;
+        QTest::newRow("preview target")
+            << QByteArray(R"("target":"preview","state":"READY","aliasAssigned":true)") << false;
+        QTest::newRow("building")
+            << QByteArray(R"("target":"production","state":"BUILDING","aliasAssigned":true)") << false;
+    }
+
+    void liveProduction()
+    {
+        QFETCH(QByteArray, fields);
+        QFETCH(bool, live);
+        QCOMPARE(decodeOne(fields).isLiveProduction(), live);
+    }
+
+    void optionalsAndUnknownKeys()
+    {
+        const Deployment d = decodeOne(R"("url":null,"meta":{"githubCommitSha":null,"extra":5},"creator":null,"x":[1])");
+        QCOMPARE(d.url, QString());
+        QCOMPARE(d.meta, DeploymentMeta{});
+        QCOMPARE(d.creator, std::nullopt);
+
+        auto noPagination = DeploymentsResponse::fromJson(R"({"deployments":[]})");
+        QVERIFY(noPagination);
+        QVERIFY(noPagination->deployments.isEmpty());
+        QCOMPARE(noPagination->pagination, std::nullopt);
+
+        auto lastPage = DeploymentsResponse::fromJson(R"({"deployments":[],"pagination":{"count":0,"next":null}})");
+        QVERIFY(lastPage);
+        QCOMPARE(lastPage->pagination, (Pagination{0, std::nullopt, std::nullopt}));
+    }
+
+    void integersStayExact()
+    {
+        // Beyond 2^53 a double would round; the timestamps and cursors must not.
+        auto response = DeploymentsResponse::fromJson(
+            R"({"deployments":[{"uid":"a","name":"b","created":9007199254740993}],"pagination":{"count":1,"next":-9223372036854775808}})");
+        QVERIFY2(response, qPrintable(failureOf(response)));
+        QCOMPARE(response->deployments[0].created, Q_INT64_C(9007199254740993));
+        QCOMPARE(response->pagination->next, std::numeric_limits<qint64>::min());
+        // A whole number written with an exponent is still an integer.
+        QCOMPARE(decodeOne(R"("created":1.7e12)").created, Q_INT64_C(1700000000000));
+    }
+
+    void pageFailures_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("reason");
+        const QByteArray ok = R"({"uid":"a","name":"b","created":1})";
+        QTest::newRow("not json") << QByteArray("<html>502</html>")
+                                  << u"the body is not valid JSON (illegal value at offset 1)"_s;
+        QTest::newRow("empty body") << QByteArray() << u"the body is not valid JSON (illegal value at offset 0)"_s;
+        QTest::newRow("array at top") << QByteArray("[]") << u"expected a JSON object at the top level"_s;
+        QTest::newRow("no deployments") << QByteArray("{}") << u"deployments: expected an array, key is missing"_s;
+        QTest::newRow("null deployments") << QByteArray(R"({"deployments":null})")
+                                          << u"deployments: expected an array, found null"_s;
+        QTest::newRow("deployments object") << QByteArray(R"({"deployments":{}})")
+                                            << u"deployments: expected an array, found an object"_s;
+        QTest::newRow("element not object") << QByteArray(R"({"deployments":[)" + ok + R"(,7]})")
+                                            << u"deployments[1]: expected an object, found a number"_s;
+        QTest::newRow("created text, other elements fine")
+            << QByteArray(R"({"deployments":[)" + ok + "," + ok + "," + ok +
+                          R"(,{"uid":"a","name":"b","created":"1700000000000"}]})")
+            << u"deployments[3].created: expected an integer, found a string"_s;
+        QTest::newRow("created fraction") << page(R"("created":1.5)").replace(R"("created":1700000000000,)", "")
+                                          << u"deployments[0].created: expected an integer, found a number"_s;
+        QTest::newRow("uid missing") << QByteArray(R"({"deployments":[{"name":"b","created":1}]})")
+                                     << u"deployments[0].uid: expected a string, key is missing"_s;
+        QTest::newRow("name null") << QByteArray(R"({"deployments":[{"uid":"a","name":null,"created":1}]})")
+                                   << u"deployments[0].name: expected a string, found null"_s;
+        QTest::newRow("created missing") << QByteArray(R"({"deployments":[{"uid":"a","name":"b"}]})")
+                                         << u"deployments[0].created: expected an integer, key is missing"_s;
+        QTest::newRow("url number") << page(R"("url":5)") << u"deployments[0].url: expected a string, found a number"_s;
+        QTest::newRow("target bool") << page(R"("target":true)")
+                                     << u"deployments[0].target: expected a string, found a boolean"_s;
+        QTest::newRow("inspectorUrl object") << page(R"("inspectorUrl":{})")
+                                             << u"deployments[0].inspectorUrl: expected a string, found an object"_s;
+        QTest::newRow("meta sha number") << page(R"("meta":{"githubCommitSha":12})")
+                                         << u"deployments[0].meta.githubCommitSha: expected a string, found a number"_s;
+        QTest::newRow("meta text") << page(R"("meta":"main")")
+                                   << u"deployments[0].meta: expected an object, found a string"_s;
+        QTest::newRow("creator email array") << page(R"("creator":{"email":[]})")
+                                             << u"deployments[0].creator.email: expected a string, found an array"_s;
+        QTest::newRow("pagination number") << QByteArray(R"({"deployments":[],"pagination":3})")
+                                           << u"pagination: expected an object, found a number"_s;
+        QTest::newRow("pagination without count") << QByteArray(R"({"deployments":[],"pagination":{"next":1}})")
+                                                  << u"pagination.count: expected an integer, key is missing"_s;
+        QTest::newRow("pagination next text") << QByteArray(R"({"deployments":[],"pagination":{"count":0,"next":"x"}})")
+                                              << u"pagination.next: expected an integer, found a string"_s;
+        QTest::newRow("pagination prev fraction")
+            << QByteArray(R"({"deployments":[],"pagination":{"count":0,"prev":2.5}})")
+            << u"pagination.prev: expected an integer, found a number"_s;
+    }
+
+    void pageFailures()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, reason);
+        QCOMPARE(failureOf(DeploymentsResponse::fromJson(body)), reason);
+    }
+
+    void deploymentEquality()
+    {
+        const Deployment a = decodeOne(R"("state":"BUILDING","meta":{"githubCommitRef":"main"})");
+        Deployment b = a;
+        QCOMPARE(a, b);
+        b.state = DeploymentState::Ready;
+        QVERIFY(a != b);
+        b = a;
+        b.meta->githubCommitRef = std::nullopt;
+        QVERIFY(a != b);
+        b = a;
+        b.aliasAssigned = false; // absent is equal only to absent
+        QVERIFY(a != b);
+        QCOMPARE(qHash(DeploymentState::Ready), qHash(DeploymentState::Ready));
+    }
+
+    void rawStrings()
+    {
+        const QList<DeploymentState> all{DeploymentState::Building, DeploymentState::Error,
+                                         DeploymentState::Initializing, DeploymentState::Queued,
+                                         DeploymentState::Ready, DeploymentState::Canceled,
+                                         DeploymentState::Blocked};
+        QStringList raws;
+        for (DeploymentState s : all) {
+            raws << rawString(s);
+            QCOMPARE(deploymentStateFromRaw(rawString(s)), s);
+        }
+        QCOMPARE(raws, (QStringList{u"BUILDING"_s, u"ERROR"_s, u"INITIALIZING"_s, u"QUEUED"_s, u"READY"_s,
+                                    u"CANCELED"_s, u"BLOCKED"_s}));
+    }
+
+    void accountRecords()
+    {
+        auto user = UserResponse::fromJson(R"({"user":{"id":"u1","email":"a@b.c","name":null,"avatar":"x"}})");
+        QVERIFY2(user, qPrintable(failureOf(user)));
+        QCOMPARE(user->user.name, std::nullopt);
+        QCOMPARE(user->user.username, std::nullopt);
+
+        auto teams = TeamsResponse::fromJson(R"({"teams":[]})");
+        QVERIFY(teams);
+        QVERIFY(teams->teams.isEmpty());
+
+        auto projects = ProjectsResponse::fromJson(R"({"projects":[
+            {"id":"p1","name":"web"},
+            {"id":"p1","name":"web","latestDeployments":[]},
+            {"id":"p1","name":"site","latestDeployments":[{"id":"d1","state":"PROMOTED","createdAt":5}]}
+        ],"pagination":null})");
+        QVERIFY2(projects, qPrintable(failureOf(projects)));
+        const auto& list = projects->projects;
+        QCOMPARE(list[0].latestDeployments, std::nullopt);
+        QCOMPARE(list[1].latestDeployments, QList<LatestDeployment>{});
+        QVERIFY(list[0] != list[1]);
+        QVERIFY(list[1] != list[2]);
+        QCOMPARE(qHash(list[1]), qHash(list[2]));
+        QCOMPARE(list[2].latestDeployments->at(0).state, u"PROMOTED"_s);
+        QCOMPARE(projects->pagination, std::nullopt);
+    }
+
+    void accountFailures_data()
+    {
+        QTest::addColumn<QByteArray>("kind");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("user without email") << QByteArray("user") << QByteArray(R"({"user":{"id":"u1"}})")
+                                            << u"user.email: expected a string, key is missing"_s;
+        QTest::newRow("user not object") << QByteArray("user") << QByteArray(R"({"user":"u1"})")
+                                         << u"user: expected an object, found a string"_s;
+        QTest::newRow("no user") << QByteArray("user") << QByteArray("{}")
+                                 << u"user: expected an object, key is missing"_s;
+        QTest::newRow("no teams") << QByteArray("teams") << QByteArray(R"({"pagination":null})")
+                                  << u"teams: expected an array, key is missing"_s;
+        QTest::newRow("team without slug") << QByteArray("teams") << QByteArray(R"({"teams":[{"id":"t1"}]})")
+                                           << u"teams[0].slug: expected a string, key is missing"_s;
+        QTest::newRow("updatedAt text") << QByteArray("projects")
+                                        << QByteArray(R"({"projects":[{"id":"p","name":"n","updatedAt":"today"}]})")
+                                        << u"projects[0].updatedAt: expected an integer, found a string"_s;
+        QTest::newRow("latest without id")
+            << QByteArray("projects") << QByteArray(R"({"projects":[{"id":"p","name":"n","latestDeployments":[{}]}]})")
+            << u"projects[0].latestDeployments[0].id: expected a string, key is missing"_s;
+        QTest::newRow("latestDeployments object")
+            << QByteArray("projects") << QByteArray(R"({"projects":[{"id":"p","name":"n","latestDeployments":{}}]})")
+            << u"projects[0].latestDeployments: expected an array, found an object"_s;
+        QTest::newRow("pagination number") << QByteArray("projects") << QByteArray(R"({"projects":[],"pagination":1})")
+                                           << u"pagination: expected an object, found a number"_s;
+        QTest::newRow("teams pagination without count")
+            << QByteArray("teams") << QByteArray(R"({"teams":[],"pagination":{}})")
+            << u"pagination.count: expected an integer, key is missing"_s;
+    }
+
+    void accountFailures()
+    {
+        QFETCH(QByteArray, kind);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, reason);
+        QString actual;
+        if (kind == "user")
+            actual = failureOf(UserResponse::fromJson(body));
+        else if (kind == "teams")
+            actual = failureOf(TeamsResponse::fromJson(body));
+        else
+            actual = failureOf(ProjectsResponse::fromJson(body));
+        QCOMPARE(actual, reason);
+    }
+
+    void deeplyNestedBodyIsRefused()
+    {
+        const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
+        QVERIFY(!DeploymentsResponse::fromJson(deep));
+        const QByteArray deepMeta = page(R"("meta":{"githubCommitSha":)" + QByteArray(5000, '[') +
+                                         QByteArray(5000, ']') + "}");
+        QVERIFY(!DeploymentsResponse::fromJson(deepMeta));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDecoding)
+#include "tst_decoding.moc"

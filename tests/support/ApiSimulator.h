@@ -1,0 +1,339 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QTcpSocket;
+
+namespace quorvane::testing {
+
+class SimulatorHttpServer;
+
+// A local stand-in for the deployment service's REST API, served over loopback HTTP.
+// Everything is answered on the thread that owns the simulator, from its event loop.
+class ApiSimulator : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class TokenKind
+    {
+        Valid,
+        Scoped,
+        Revoked
+    };
+    enum class Route
+    {
+        User,
+        Teams,
+        Projects,
+        Deployments,
+        Cancel,
+        Redeploy
+    };
+
+    // What to do instead of (or to) the normal answer of a route.
+    //
+    // A fault is taken only by requests that pass the token check, unless ignoringAuth() is set;
+    // then it is taken by every request of its route and, for the kinds that use the normal answer
+    // (mutate, hold, stall mid-body), that answer may be the token error.
+    // respond, stall, drop and redirect answer without running the route, so a cancel or redeploy
+    // they catch changes nothing; mutate, hold and stall mid-body run it at receive time.
+    struct Fault
+    {
+        enum class Kind
+        {
+            Respond,
+            Mutate,
+            Hold,
+            Stall,
+            StallMidBody,
+            Drop,
+            Redirect
+        };
+
+        Kind kind = Kind::Respond;
+        int remaining = -1; // requests it still applies to; -1: all
+        bool skipAuth = false;
+        int status = 200;
+        QByteArray body;
+        QByteArray contentType;
+        QByteArray location;
+        std::function<void(QJsonObject&)> mutate;
+
+        // Status, body and content type exactly as given (an empty content type sends none).
+        static Fault respond(int status, QByteArray body,
+                             QByteArray contentType = QByteArrayLiteral("application/json; charset=utf-8"));
+        // Edits the JSON object of the normal answer (success body or error envelope) before sending.
+        static Fault mutateJson(std::function<void(QJsonObject&)> edit);
+        // Keeps the normal answer, computed when the request arrives, until releaseHeld().
+        static Fault hold();
+        // Reads the request and never answers.
+        static Fault stall();
+        // Sends the status line, headers (with the full Content-Length) and half the body, then nothing.
+        static Fault stallMidBody();
+        // Aborts the connection without any answer.
+        static Fault drop();
+        // Answers with a redirect status and the given Location, empty body.
+        static Fault redirect(int status, QByteArray location);
+
+        Fault& times(int n)
+        {
+            remaining = n;
+            return *this;
+        }
+        Fault& ignoringAuth()
+        {
+            skipAuth = true;
+            return *this;
+        }
+    };
+
+    struct GitMeta
+    {
+        QString sha;
+        QString message;
+        QString ref = QStringLiteral("main");
+        QString repo;
+        QString org;
+        QString authorName;  // empty: the user's name
+        QString authorLogin; // empty: the user's username
+    };
+
+    struct Creator
+    {
+        QString uid;
+        QString email;
+        QString username;
+        QString githubLogin;
+    };
+
+    // A deployment that moves through QUEUED and BUILDING to its final state as the clock advances.
+    struct Lifecycle
+    {
+        qint64 queuedMs = 0;
+        qint64 buildingMs = 0;
+        QString finalState = QStringLiteral("READY");
+    };
+
+    struct DeploymentSpec
+    {
+        QString account; // team id, empty for the personal account
+        QString projectId;
+        QString name;                            // empty: the project's name
+        qint64 created = -1;                     // ms since the epoch; -1: now()
+        std::optional<QString> target;           // "production", or none for a preview
+        QString state = QStringLiteral("READY"); // ignored while a lifecycle is given
+        std::optional<QString> url;              // none: "<name>-<random>.vercel.app"
+        // Sent as is when set; undefined: the ready time for a ready production deployment, else null.
+        QJsonValue aliasAssigned = QJsonValue(QJsonValue::Undefined);
+        std::optional<GitMeta> git;          // none: a command-line deployment with empty meta
+        std::optional<Creator> creator;      // none: the user
+        std::optional<QString> inspectorUrl; // none: the web console address of the deployment
+        std::optional<Lifecycle> lifecycle;
+    };
+
+    struct LoggedRequest
+    {
+        QByteArray method;
+        QString target; // path and query exactly as received, still percent-encoded
+        QList<std::pair<QByteArray, QByteArray>> headers; // in the order and spelling received
+        QByteArray body;
+
+        // The first header of that name, compared case-insensitively; empty when absent.
+        [[nodiscard]] QByteArray header(QByteArrayView name) const;
+    };
+
+    // The ids that seedSample() creates, for tests and benchmarks that pick from them.
+    struct SampleAccount
+    {
+        QString userId;
+        QStringList teamIds; // in the order added
+        QStringList personalProjectIds;
+        QHash<QString, QStringList> teamProjectIds; // team id -> its project ids
+    };
+
+    explicit ApiSimulator(QObject* parent = nullptr);
+    ~ApiSimulator() override;
+
+    // Listens on 127.0.0.1 at the given port (0: any free port).
+    bool listen(quint16 port = 0);
+    [[nodiscard]] quint16 port() const;
+    // "http://127.0.0.1:PORT", no trailing slash.
+    [[nodiscard]] QUrl baseUrl() const;
+
+    void addToken(const QString& token, TokenKind kind, const QString& scopeTeamId = {});
+    void setTokenKind(const QString& token, TokenKind kind);
+    // Status for a missing, unknown or revoked token: 403 (default) or 401.
+    void setRevokedAnswer(int status);
+
+    void setUser(const QString& id, const QString& email, const std::optional<QString>& name = {},
+                 const std::optional<QString>& username = {});
+    // Adds a team the user is a member of.
+    void addTeam(const QString& id, const QString& slug, const std::optional<QString>& name = {});
+    // updatedAt none: the time of the project's newest deployment, or of its creation.
+    void addProject(const QString& accountId, const QString& id, const QString& name,
+                    const std::optional<QString>& framework = {}, std::optional<qint64> updatedAt = {});
+
+    QString addDeployment(const DeploymentSpec& spec);
+    // Fixes the raw state from now on, overriding any lifecycle.
+    void setDeploymentState(const QString& uid, const QString& rawState);
+    void removeDeployment(const QString& uid);
+    // The raw state the service would report now; empty for an unknown uid.
+    [[nodiscard]] QString deploymentState(const QString& uid) const;
+    [[nodiscard]] int deploymentCount() const;
+    // The lifecycle given to deployments created by a redeploy; none: they stay QUEUED.
+    void setRedeployLifecycle(std::optional<Lifecycle> lifecycle);
+
+    [[nodiscard]] qint64 now() const;
+    void setNow(qint64 ms);
+    void advance(qint64 ms);
+
+    // A replaced fault is forgotten; a fault whose count is used up is removed.
+    void setFault(Route route, Fault fault);
+    void clearFaults();
+
+    // Sends every held answer whose connection is still open, in arrival order.
+    void releaseHeld();
+    [[nodiscard]] int heldCount() const;
+
+    [[nodiscard]] QList<LoggedRequest> requests() const;
+    void clearLog();
+
+    // A small account: a user, two teams, projects with production and preview deployments,
+    // with and without git meta, and a few that are still building.
+    SampleAccount seedSample();
+    // Adds count ready deployments, one minute apart going back from now.
+    void seedBulk(const QString& account, const QString& projectId, int count);
+
+    // Random ids in the service's forms.
+    QString newDeploymentId(); // "dpl_" + 28 base62
+    QString newProjectId();    // "prj_" + 28 base62
+    QString newTeamId();       // "team_" + 24 base62
+    QString newUserId();       // 24 base62
+    QString randomBase62(int length);
+
+Q_SIGNALS:
+    // After every request has been answered, held or swallowed, and logged.
+    void requestReceived();
+    void requestHeld();
+
+private:
+    struct TokenInfo
+    {
+        TokenKind kind = TokenKind::Valid;
+        QString scopeTeamId;
+    };
+    struct User
+    {
+        QString id;
+        QString email;
+        std::optional<QString> name;
+        std::optional<QString> username;
+    };
+    struct Team
+    {
+        QString id;
+        QString slug;
+        std::optional<QString> name;
+        qint64 createdAt = 0;
+    };
+    struct Project
+    {
+        QString accountId;
+        QString id;
+        QString name;
+        std::optional<QString> framework;
+        std::optional<qint64> updatedAt;
+        qint64 createdAt = 0;
+    };
+    struct Deployment
+    {
+        QString uid;
+        DeploymentSpec spec;
+        QString source; // "git" or "cli"
+        std::optional<QString> fixedState;
+        qint64 stateChangedAt = 0;
+    };
+    struct Answer
+    {
+        int status = 200;
+        std::optional<QJsonObject> json;
+        QByteArray rawBody;
+        QByteArray contentType;
+        QList<std::pair<QByteArray, QByteArray>> extraHeaders;
+    };
+    struct Held
+    {
+        QPointer<QTcpSocket> socket;
+        QByteArray bytes;
+    };
+    // The account a request may act on, or the error to answer.
+    struct Scope
+    {
+        QString account;
+        std::optional<Answer> error;
+    };
+
+    friend class SimulatorHttpServer;
+    void handle(const LoggedRequest& request, QTcpSocket* socket);
+    [[nodiscard]] std::optional<Route> routeOf(const QByteArray& method, const QString& path) const;
+    [[nodiscard]] std::optional<Answer> checkToken(Route route, const LoggedRequest& request) const;
+    [[nodiscard]] Scope scopeOf(const LoggedRequest& request, const QString& query) const;
+    Answer answer(Route route, const LoggedRequest& request, const QString& path, const QString& query);
+    Answer listDeployments(const QString& account, const QString& query);
+    Answer listProjects(const QString& account, const QString& query);
+    Answer cancel(const QString& account, const QString& uid);
+    Answer redeploy(const QString& account, const QByteArray& body);
+
+    [[nodiscard]] QString stateAt(const Deployment& d, qint64 t) const;
+    [[nodiscard]] QJsonObject deploymentJson(const Deployment& d) const;
+    [[nodiscard]] QJsonObject userJson() const;
+    [[nodiscard]] QJsonObject teamJson(const Team& t) const;
+    [[nodiscard]] QJsonObject projectJson(const Project& p) const;
+    [[nodiscard]] QString accountSlug(const QString& account) const;
+    [[nodiscard]] const Project* findProject(const QString& id) const;
+    [[nodiscard]] Deployment* findDeployment(const QString& uid);
+    [[nodiscard]] const Deployment* findDeployment(const QString& uid) const;
+    // Deployments of one account, newest first.
+    [[nodiscard]] std::vector<const Deployment*> sortedDeployments(const QString& account,
+                                                                   const QString& projectId) const;
+
+    static Answer envelope(int status, const QString& code, const QString& message,
+                           std::optional<bool> invalidToken = {});
+    // The head (status line and headers) and the body of an answer on the wire.
+    static std::pair<QByteArray, QByteArray> serialize(const Answer& a);
+
+    std::unique_ptr<SimulatorHttpServer> m_server;
+    quint16 m_port = 0;
+    QRandomGenerator m_random;
+    qint64 m_now;
+    int m_revokedStatus = 403;
+    QHash<QString, TokenInfo> m_tokens;
+    User m_user;
+    std::vector<Team> m_teams;
+    std::vector<Project> m_projects;
+    std::vector<Deployment> m_deployments;
+    std::optional<Lifecycle> m_redeployLifecycle;
+    std::map<Route, Fault> m_faults;
+    std::vector<Held> m_held;
+    QList<LoggedRequest> m_log;
+};
+
+} // namespace quorvane::testing

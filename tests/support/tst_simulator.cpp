@@ -1,0 +1,837 @@
+#include "support/ApiSimulator.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTest>
+#include <algorithm>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using quorvane::testing::ApiSimulator;
+using Fault = ApiSimulator::Fault;
+using Route = ApiSimulator::Route;
+
+Q_DECLARE_METATYPE(quorvane::testing::ApiSimulator::Fault)
+
+namespace {
+
+constexpr qint64 T0 = 1718000000000;
+const QByteArray kValid = QByteArrayLiteral("Bearer tok-valid");
+const QByteArray kScopedTeam = QByteArrayLiteral("Bearer tok-scoped-team");
+const QByteArray kScopedPersonal = QByteArrayLiteral("Bearer tok-scoped-personal");
+const QByteArray kRevoked = QByteArrayLiteral("Bearer tok-revoked");
+
+struct Result
+{
+    bool finished = false;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    QVariant status; // invalid when no response head arrived
+    QByteArray body;
+    QByteArray contentType;
+    QByteArray location;
+
+    [[nodiscard]] int code() const { return status.toInt(); }
+    [[nodiscard]] QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
+    [[nodiscard]] QString errorCode() const
+    {
+        return json().value(u"error"_s).toObject().value(u"code"_s).toString();
+    }
+};
+
+QList<qint64> createdOf(const QJsonObject& page)
+{
+    QList<qint64> out;
+    for (const QJsonValue& v : page.value(u"deployments"_s).toArray())
+        out.append(v.toObject().value(u"created"_s).toInteger());
+    return out;
+}
+
+} // namespace
+
+class TestSimulator : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ApiSimulator> m_sim;
+    std::unique_ptr<QNetworkAccessManager> m_nam;
+    QString m_siteNewest; // production, ready, with git meta
+    QString m_blogNewest; // preview from the command line
+    QString m_building;   // personal, on its way until T0 + 60 s
+
+    QNetworkReply* start(const QByteArray& method, const QString& target, const QByteArray& auth = kValid,
+                         const QByteArray& body = {}, int timeoutMs = 5000, bool follow = false)
+    {
+        QNetworkRequest req(
+            QUrl::fromEncoded(m_sim->baseUrl().toEncoded() + target.toUtf8(), QUrl::StrictMode));
+        if (!auth.isEmpty())
+            req.setRawHeader("Authorization", auth);
+        req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        req.setTransferTimeout(timeoutMs);
+        req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         follow ? QNetworkRequest::NoLessSafeRedirectPolicy
+                                : QNetworkRequest::ManualRedirectPolicy);
+        return m_nam->sendCustomRequest(req, method, body);
+    }
+
+    static Result finish(QNetworkReply* reply, int waitMs = 5000)
+    {
+        QSignalSpy spy(reply, &QNetworkReply::finished);
+        if (!reply->isFinished())
+            spy.wait(waitMs);
+        Result r;
+        r.finished = reply->isFinished();
+        r.error = reply->error();
+        r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (reply->isOpen())
+            r.body = reply->readAll();
+        r.contentType = reply->rawHeader("Content-Type");
+        r.location = reply->rawHeader("Location");
+        reply->deleteLater();
+        return r;
+    }
+
+    Result send(const QByteArray& method, const QString& target, const QByteArray& auth = kValid,
+                const QByteArray& body = {})
+    {
+        return finish(start(method, target, auth, body));
+    }
+
+    Result get(const QString& target, const QByteArray& auth = kValid) { return send("GET", target, auth); }
+
+    QString add(const QString& account, const QString& project, qint64 age, std::optional<QString> target,
+                const QString& state, bool git)
+    {
+        ApiSimulator::DeploymentSpec spec;
+        spec.account = account;
+        spec.projectId = project;
+        spec.created = T0 - age;
+        spec.target = std::move(target);
+        spec.state = state;
+        if (git)
+            spec.git = ApiSimulator::GitMeta{
+                u"0123abcd"_s, u"Fix it\n\nDetails"_s, u"main"_s, u"site"_s, u"tester"_s, {}, {}};
+        return m_sim->addDeployment(spec);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_sim = std::make_unique<ApiSimulator>();
+        QVERIFY(m_sim->listen());
+        QVERIFY(m_sim->port() != 0);
+        m_nam = std::make_unique<QNetworkAccessManager>();
+        m_sim->setNow(T0);
+        m_sim->addToken(u"tok-valid"_s, ApiSimulator::TokenKind::Valid);
+        m_sim->addToken(u"tok-scoped-team"_s, ApiSimulator::TokenKind::Scoped, u"team_alpha"_s);
+        m_sim->addToken(u"tok-scoped-personal"_s, ApiSimulator::TokenKind::Scoped);
+        m_sim->addToken(u"tok-revoked"_s, ApiSimulator::TokenKind::Valid);
+        m_sim->setTokenKind(u"tok-revoked"_s, ApiSimulator::TokenKind::Revoked);
+        m_sim->setUser(u"usr_0123456789abcdefghij"_s, u"tester@example.com"_s, u"Test Er"_s, u"tester"_s);
+        m_sim->addTeam(u"team_alpha"_s, u"alpha"_s, u"Alpha Co"_s);
+        m_sim->addProject({}, u"prj_site"_s, u"site"_s, u"nextjs"_s);
+        m_sim->addProject({}, u"prj_blog"_s, u"blog"_s);
+        m_sim->addProject(u"team_alpha"_s, u"prj_app"_s, u"app"_s, u"vite"_s);
+
+        const auto production = std::optional<QString>(u"production"_s);
+        m_siteNewest = add({}, u"prj_site"_s, 1000, production, u"READY"_s, true);
+        add({}, u"prj_site"_s, 2000, std::nullopt, u"READY"_s, true);
+        add({}, u"prj_site"_s, 3000, std::nullopt, u"ERROR"_s, true);
+        add({}, u"prj_site"_s, 4000, production, u"READY"_s, true);
+        m_blogNewest = add({}, u"prj_blog"_s, 1500, std::nullopt, u"READY"_s, false);
+        add({}, u"prj_blog"_s, 3500, production, u"READY"_s, false);
+        for (const qint64 age : {500, 2500, 5000})
+            add(u"team_alpha"_s, u"prj_app"_s, age, production, u"READY"_s, true);
+
+        ApiSimulator::DeploymentSpec building;
+        building.projectId = u"prj_site"_s;
+        building.created = T0 - 100000; // older than every page above, so pages stay as listed
+        building.lifecycle = ApiSimulator::Lifecycle{10000, 150000, u"READY"_s};
+        m_building = m_sim->addDeployment(building);
+    }
+
+    void cleanup()
+    {
+        m_nam.reset();
+        m_sim.reset();
+    }
+
+    void auth_data()
+    {
+        QTest::addColumn<QByteArray>("auth");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("revokedStatus");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("invalidToken"); // -1: key absent
+        QTest::addColumn<int>("deployments");  // -1: not a deployments page
+
+        const QString deps = u"/v6/deployments?limit=100"_s;
+        QTest::newRow("valid user") << kValid << u"/v2/user"_s << 403 << 200 << QString() << -1 << -1;
+        QTest::newRow("valid teams") << kValid << u"/v2/teams"_s << 403 << 200 << QString() << -1 << -1;
+        QTest::newRow("valid personal") << kValid << deps << 403 << 200 << QString() << -1 << 7;
+        QTest::newRow("valid member team")
+            << kValid << deps + u"&teamId=team_alpha"_s << 403 << 200 << QString() << -1 << 3;
+        QTest::newRow("valid other team")
+            << kValid << deps + u"&teamId=team_beta"_s << 403 << 403 << u"forbidden"_s << -1 << -1;
+        QTest::newRow("scoped user") << kScopedTeam << u"/v2/user"_s << 403 << 403 << u"forbidden"_s << -1
+                                     << -1;
+        QTest::newRow("scoped teams")
+            << kScopedTeam << u"/v2/teams"_s << 403 << 403 << u"forbidden"_s << -1 << -1;
+        QTest::newRow("scoped projects")
+            << kScopedTeam << u"/v9/projects?limit=1"_s << 403 << 200 << QString() << -1 << -1;
+        QTest::newRow("scoped team, no teamId") << kScopedTeam << deps << 403 << 200 << QString() << -1 << 3;
+        QTest::newRow("scoped team, own teamId")
+            << kScopedTeam << deps + u"&teamId=team_alpha"_s << 403 << 200 << QString() << -1 << 3;
+        QTest::newRow("scoped team, other teamId")
+            << kScopedTeam << deps + u"&teamId=team_beta"_s << 403 << 403 << u"forbidden"_s << -1 << -1;
+        QTest::newRow("scoped personal") << kScopedPersonal << deps << 403 << 200 << QString() << -1 << 7;
+        QTest::newRow("scoped personal, teamId")
+            << kScopedPersonal << deps + u"&teamId=team_alpha"_s << 403 << 403 << u"forbidden"_s << -1 << -1;
+        QTest::newRow("revoked") << kRevoked << deps << 403 << 403 << u"forbidden"_s << 1 << -1;
+        QTest::newRow("unknown token")
+            << QByteArray("Bearer nope") << u"/v2/user"_s << 403 << 403 << u"forbidden"_s << 1 << -1;
+        QTest::newRow("missing header")
+            << QByteArray() << u"/v2/user"_s << 403 << 403 << u"forbidden"_s << 1 << -1;
+        QTest::newRow("not bearer") << QByteArray("Token tok-valid") << u"/v2/user"_s << 403 << 403
+                                    << u"forbidden"_s << 1 << -1;
+        QTest::newRow("lower-case scheme")
+            << QByteArray("bearer tok-valid") << u"/v2/user"_s << 403 << 403 << u"forbidden"_s << 1 << -1;
+        QTest::newRow("revoked, 401 mode")
+            << kRevoked << deps << 401 << 401 << u"not_authenticated"_s << -1 << -1;
+        QTest::newRow("missing, 401 mode")
+            << QByteArray() << u"/v2/teams"_s << 401 << 401 << u"not_authenticated"_s << -1 << -1;
+        QTest::newRow("cancel, revoked")
+            << kRevoked << u"/v12/deployments/%1/cancel"_s << 403 << 403 << u"forbidden"_s << 1 << -1;
+    }
+
+    void auth()
+    {
+        QFETCH(QByteArray, auth);
+        QFETCH(QString, target);
+        QFETCH(int, revokedStatus);
+        QFETCH(int, status);
+        QFETCH(QString, code);
+        QFETCH(int, invalidToken);
+        QFETCH(int, deployments);
+
+        m_sim->setRevokedAnswer(revokedStatus);
+        const bool cancel = target.contains(u"/cancel"_s);
+        const Result r = send(cancel ? "PATCH" : "GET", cancel ? target.arg(m_building) : target, auth);
+        QCOMPARE(r.code(), status);
+        QCOMPARE(r.errorCode(), code);
+        const QJsonValue flag = r.json().value(u"error"_s).toObject().value(u"invalidToken"_s);
+        QCOMPARE(flag.isUndefined() ? -1 : int(flag.toBool()), invalidToken);
+        if (deployments >= 0)
+            QCOMPARE(r.json().value(u"deployments"_s).toArray().size(), deployments);
+        if (cancel)
+            QCOMPARE(m_sim->deploymentState(m_building), u"BUILDING"_s);
+    }
+
+    void paging_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QList<qint64>>("ages");
+        QTest::addColumn<qint64>("nextAge"); // -1: null
+        QTest::addColumn<qint64>("prevAge"); // -1: null
+
+        using L = QList<qint64>;
+        QTest::newRow("first page") << u"limit=2"_s << L{1000, 1500} << qint64(1500) << qint64(1000);
+        QTest::newRow("until the cursor")
+            << u"limit=2&until=%1"_s.arg(T0 - 1500) << L{2000, 3000} << qint64(3000) << qint64(2000);
+        QTest::newRow("project filter")
+            << u"limit=2&projectId=prj_site"_s << L{1000, 2000} << qint64(2000) << qint64(1000);
+        QTest::newRow("exact fit has no next") << u"limit=4&projectId=prj_site&until=%1"_s.arg(T0 - 1000)
+                                               << L{2000, 3000, 4000, 100000} << qint64(-1) << qint64(2000);
+        QTest::newRow("last page") << u"limit=5&projectId=prj_blog&until=%1"_s.arg(T0 - 2000) << L{3500}
+                                   << qint64(-1) << qint64(3500);
+        QTest::newRow("default limit")
+            << QString() << L{1000, 1500, 2000, 3000, 3500, 4000, 100000} << qint64(-1) << qint64(1000);
+        QTest::newRow("team") << u"limit=2&teamId=team_alpha"_s << L{500, 2500} << qint64(2500)
+                              << qint64(500);
+        QTest::newRow("nothing older")
+            << u"limit=5&until=%1"_s.arg(T0 - 200000) << L{} << qint64(-1) << qint64(-1);
+    }
+
+    void paging()
+    {
+        QFETCH(QString, query);
+        QFETCH(QList<qint64>, ages);
+        QFETCH(qint64, nextAge);
+        QFETCH(qint64, prevAge);
+
+        const Result r = get(u"/v6/deployments"_s + (query.isEmpty() ? QString() : u"?"_s + query));
+        QCOMPARE(r.code(), 200);
+        QList<qint64> expected;
+        for (const qint64 age : ages)
+            expected.append(T0 - age);
+        const QJsonObject page = r.json();
+        QCOMPARE(createdOf(page), expected);
+        const QJsonObject pagination = page.value(u"pagination"_s).toObject();
+        QCOMPARE(pagination.value(u"count"_s).toInteger(), qint64(ages.size()));
+        const auto cursor = [](const QJsonValue& v) { return v.isNull() ? qint64(-1) : T0 - v.toInteger(); };
+        QVERIFY(pagination.contains(u"next"_s) && pagination.contains(u"prev"_s));
+        QCOMPARE(cursor(pagination.value(u"next"_s)), nextAge);
+        QCOMPARE(cursor(pagination.value(u"prev"_s)), prevAge);
+    }
+
+    void badQueries_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("limit 0") << u"/v6/deployments?limit=0"_s;
+        QTest::newRow("limit 101") << u"/v6/deployments?limit=101"_s;
+        QTest::newRow("limit text") << u"/v6/deployments?limit=twenty"_s;
+        QTest::newRow("until text") << u"/v6/deployments?limit=20&until=yesterday"_s;
+        QTest::newRow("projects limit 0") << u"/v9/projects?limit=0"_s;
+    }
+
+    void badQueries()
+    {
+        QFETCH(QString, target);
+        const Result r = get(target);
+        QCOMPARE(r.code(), 400);
+        QCOMPARE(r.errorCode(), u"bad_request"_s);
+        QVERIFY(r.json().value(u"error"_s).toObject().value(u"message"_s).isString());
+    }
+
+    void deploymentBodies()
+    {
+        const Result r = get(u"/v6/deployments?limit=2"_s);
+        const QJsonArray list = r.json().value(u"deployments"_s).toArray();
+        QCOMPARE(list.size(), 2);
+        const QJsonObject git = list.at(0).toObject();
+        const QJsonObject cli = list.at(1).toObject();
+        QCOMPARE(git.value(u"uid"_s).toString(), m_siteNewest);
+        QCOMPARE(cli.value(u"uid"_s).toString(), m_blogNewest);
+
+        QVERIFY(QRegularExpression(u"^dpl_[0-9A-Za-z]{28}$"_s).match(m_siteNewest).hasMatch());
+        QCOMPARE(git.value(u"name"_s).toString(), u"site"_s);
+        QVERIFY(QRegularExpression(u"^site-[0-9a-z]{9}\\.vercel\\.app$"_s)
+                    .match(git.value(u"url"_s).toString())
+                    .hasMatch());
+        QCOMPARE(git.value(u"createdAt"_s), git.value(u"created"_s));
+        QCOMPARE(git.value(u"state"_s).toString(), u"READY"_s);
+        QCOMPARE(git.value(u"readyState"_s), git.value(u"state"_s));
+        QCOMPARE(git.value(u"target"_s).toString(), u"production"_s);
+        QCOMPARE(git.value(u"projectId"_s).toString(), u"prj_site"_s);
+        QCOMPARE(git.value(u"type"_s).toString(), u"LAMBDAS"_s);
+        QCOMPARE(git.value(u"source"_s).toString(), u"git"_s);
+        QCOMPARE(git.value(u"inspectorUrl"_s).toString(),
+                 u"https://vercel.com/tester/site/"_s + m_siteNewest.mid(4));
+        QVERIFY(git.value(u"ready"_s).toInteger() > git.value(u"buildingAt"_s).toInteger());
+        QCOMPARE(git.value(u"aliasAssigned"_s).toInteger(), git.value(u"ready"_s).toInteger());
+        QVERIFY(git.value(u"aliasError"_s).isNull());
+        QCOMPARE(git.value(u"isRollbackCandidate"_s).toBool(), true);
+        const QJsonObject creator = git.value(u"creator"_s).toObject();
+        QCOMPARE(creator.value(u"uid"_s).toString(), u"usr_0123456789abcdefghij"_s);
+        QCOMPARE(creator.value(u"email"_s).toString(), u"tester@example.com"_s);
+        QCOMPARE(creator.value(u"username"_s).toString(), u"tester"_s);
+        QVERIFY(creator.contains(u"githubLogin"_s));
+        const QJsonObject meta = git.value(u"meta"_s).toObject();
+        QCOMPARE(meta.value(u"githubCommitSha"_s).toString(), u"0123abcd"_s);
+        QCOMPARE(meta.value(u"githubCommitMessage"_s).toString(), u"Fix it\n\nDetails"_s);
+        QCOMPARE(meta.value(u"githubCommitRef"_s).toString(), u"main"_s);
+        QCOMPARE(meta.value(u"githubRepo"_s).toString(), u"site"_s);
+        QCOMPARE(meta.value(u"githubOrg"_s).toString(), u"tester"_s);
+        for (const QString& key :
+             {u"githubCommitAuthorName"_s, u"githubCommitAuthorLogin"_s, u"githubDeployment"_s,
+              u"githubCommitRepoId"_s, u"githubRepoId"_s, u"githubRepoOwnerType"_s})
+            QVERIFY2(meta.value(key).isString(), qPrintable(key));
+
+        // A preview from the command line: no target, no git meta, no alias.
+        QVERIFY(cli.value(u"target"_s).isNull());
+        QCOMPARE(cli.value(u"source"_s).toString(), u"cli"_s);
+        QCOMPARE(cli.value(u"meta"_s).toObject(), QJsonObject());
+        QVERIFY(cli.value(u"aliasAssigned"_s).isNull());
+        QCOMPARE(cli.value(u"isRollbackCandidate"_s).toBool(), false);
+    }
+
+    void accountBodies()
+    {
+        const QJsonObject user = get(u"/v2/user"_s).json().value(u"user"_s).toObject();
+        QCOMPARE(user.value(u"id"_s).toString(), u"usr_0123456789abcdefghij"_s);
+        QCOMPARE(user.value(u"email"_s).toString(), u"tester@example.com"_s);
+        QCOMPARE(user.value(u"name"_s).toString(), u"Test Er"_s);
+        QCOMPARE(user.value(u"username"_s).toString(), u"tester"_s);
+        QVERIFY(user.contains(u"avatar"_s) && user.contains(u"defaultTeamId"_s));
+
+        const QJsonObject teams = get(u"/v2/teams"_s).json();
+        const QJsonObject team = teams.value(u"teams"_s).toArray().at(0).toObject();
+        QCOMPARE(team.value(u"id"_s).toString(), u"team_alpha"_s);
+        QCOMPARE(team.value(u"slug"_s).toString(), u"alpha"_s);
+        QCOMPARE(team.value(u"name"_s).toString(), u"Alpha Co"_s);
+        QVERIFY(team.value(u"membership"_s).isObject());
+        QCOMPARE(teams.value(u"pagination"_s).toObject().value(u"count"_s).toInt(), 1);
+
+        // Newest activity first; the page is cut at the limit with a cursor.
+        const QJsonObject page = get(u"/v9/projects?limit=1"_s).json();
+        const QJsonArray projects = page.value(u"projects"_s).toArray();
+        QCOMPARE(projects.size(), 1);
+        const QJsonObject site = projects.at(0).toObject();
+        QCOMPARE(site.value(u"id"_s).toString(), u"prj_site"_s);
+        QCOMPARE(site.value(u"framework"_s).toString(), u"nextjs"_s);
+        QCOMPARE(site.value(u"updatedAt"_s).toInteger(), T0 - 1000);
+        QVERIFY(!page.value(u"pagination"_s).toObject().value(u"next"_s).isNull());
+        const QJsonArray latest = site.value(u"latestDeployments"_s).toArray();
+        QCOMPARE(latest.size(), 3);
+        QCOMPARE(latest.at(0).toObject().value(u"id"_s).toString(), m_siteNewest);
+        QCOMPARE(latest.at(0).toObject().value(u"createdAt"_s).toInteger(), T0 - 1000);
+        QCOMPARE(latest.at(0).toObject().value(u"state"_s).toString(), u"READY"_s);
+
+        const QJsonArray all = get(u"/v9/projects?limit=20"_s).json().value(u"projects"_s).toArray();
+        QCOMPARE(all.size(), 2);
+        QVERIFY(all.at(1).toObject().value(u"framework"_s).isNull());
+        const QJsonArray team_ =
+            get(u"/v9/projects?limit=20&teamId=team_alpha"_s).json().value(u"projects"_s).toArray();
+        QCOMPARE(team_.size(), 1);
+        QCOMPARE(team_.at(0).toObject().value(u"id"_s).toString(), u"prj_app"_s);
+    }
+
+    void lifecycle_data()
+    {
+        QTest::addColumn<QString>("finalState");
+        QTest::newRow("ready") << u"READY"_s;
+        QTest::newRow("error") << u"ERROR"_s;
+    }
+
+    void lifecycle()
+    {
+        QFETCH(QString, finalState);
+        ApiSimulator::DeploymentSpec spec;
+        spec.projectId = u"prj_blog"_s;
+        spec.target = u"production"_s;
+        spec.lifecycle = ApiSimulator::Lifecycle{10000, 30000, finalState};
+        const QString uid = m_sim->addDeployment(spec);
+        const auto newest = [&] {
+            return get(u"/v6/deployments?limit=1&projectId=prj_blog"_s)
+                .json()
+                .value(u"deployments"_s)
+                .toArray()
+                .at(0)
+                .toObject();
+        };
+
+        QJsonObject d = newest();
+        QCOMPARE(d.value(u"uid"_s).toString(), uid);
+        QCOMPARE(d.value(u"created"_s).toInteger(), T0);
+        QCOMPARE(d.value(u"state"_s).toString(), u"QUEUED"_s);
+        QVERIFY(d.value(u"buildingAt"_s).isNull());
+        QVERIFY(!d.contains(u"ready"_s));
+
+        m_sim->advance(9999);
+        QCOMPARE(newest().value(u"state"_s).toString(), u"QUEUED"_s);
+        m_sim->advance(1);
+        d = newest();
+        QCOMPARE(d.value(u"state"_s).toString(), u"BUILDING"_s);
+        QCOMPARE(d.value(u"readyState"_s).toString(), u"BUILDING"_s);
+        QCOMPARE(d.value(u"buildingAt"_s).toInteger(), T0 + 10000);
+        QVERIFY(d.value(u"aliasAssigned"_s).isNull());
+
+        m_sim->advance(30000);
+        d = newest();
+        QCOMPARE(d.value(u"state"_s).toString(), finalState);
+        QCOMPARE(d.value(u"ready"_s).toInteger(), T0 + 40000);
+        QCOMPARE(d.value(u"aliasAssigned"_s).isNull(), finalState != u"READY"_s);
+
+        // Projects summarise the same clock.
+        const QJsonObject blog =
+            get(u"/v9/projects?limit=20"_s).json().value(u"projects"_s).toArray().at(0).toObject();
+        QCOMPARE(blog.value(u"latestDeployments"_s).toArray().at(0).toObject().value(u"state"_s).toString(),
+                 finalState);
+    }
+
+    void cancel()
+    {
+        const auto cancelTarget = [](const QString& uid) { return u"/v12/deployments/%1/cancel"_s.arg(uid); };
+        const Result ok = send("PATCH", cancelTarget(m_building));
+        QCOMPARE(ok.code(), 200);
+        QCOMPARE(ok.json().value(u"uid"_s).toString(), m_building);
+        QCOMPARE(ok.json().value(u"state"_s).toString(), u"CANCELED"_s);
+
+        // Stays canceled on later pages, however far the clock moves.
+        m_sim->advance(3600 * 1000);
+        const QJsonArray page = get(u"/v6/deployments?limit=100"_s).json().value(u"deployments"_s).toArray();
+        QCOMPARE(page.last().toObject().value(u"uid"_s).toString(), m_building);
+        QCOMPARE(page.last().toObject().value(u"state"_s).toString(), u"CANCELED"_s);
+
+        const Result again = send("PATCH", cancelTarget(m_building));
+        QCOMPARE(again.code(), 400);
+        QCOMPARE(again.errorCode(), u"bad_request"_s);
+        QCOMPARE(send("PATCH", cancelTarget(m_siteNewest)).code(), 400);
+        const Result unknown = send("PATCH", cancelTarget(u"dpl_missing"_s));
+        QCOMPARE(unknown.code(), 404);
+        QCOMPARE(unknown.errorCode(), u"not_found"_s);
+
+        // A team's deployment is found only with its teamId.
+        ApiSimulator::DeploymentSpec spec;
+        spec.account = u"team_alpha"_s;
+        spec.projectId = u"prj_app"_s;
+        spec.state = u"BUILDING"_s;
+        const QString teamUid = m_sim->addDeployment(spec);
+        QCOMPARE(send("PATCH", cancelTarget(teamUid)).code(), 404);
+        QCOMPARE(send("PATCH", cancelTarget(teamUid) + u"?teamId=team_alpha"_s).code(), 200);
+        QCOMPARE(m_sim->deploymentState(teamUid), u"CANCELED"_s);
+    }
+
+    void redeploy()
+    {
+        m_sim->setRedeployLifecycle(ApiSimulator::Lifecycle{1000, 5000, u"READY"_s});
+        const QByteArray body = QJsonDocument(QJsonObject{{u"deploymentId"_s, m_siteNewest},
+                                                          {u"name"_s, u"site"_s},
+                                                          {u"target"_s, u"production"_s}})
+                                    .toJson(QJsonDocument::Compact);
+        m_sim->advance(60000);
+        const Result r = send("POST", u"/v13/deployments?forceNew=1"_s, kValid, body);
+        QCOMPARE(r.code(), 200);
+        const QString uid = r.json().value(u"uid"_s).toString();
+        QVERIFY(uid.startsWith(u"dpl_"_s) && uid != m_siteNewest);
+        QCOMPARE(r.json().value(u"state"_s).toString(), u"QUEUED"_s);
+
+        const QJsonObject newest =
+            get(u"/v6/deployments?limit=1"_s).json().value(u"deployments"_s).toArray().at(0).toObject();
+        QCOMPARE(newest.value(u"uid"_s).toString(), uid);
+        QCOMPARE(newest.value(u"created"_s).toInteger(), T0 + 60000);
+        QCOMPARE(newest.value(u"projectId"_s).toString(), u"prj_site"_s);
+        QCOMPARE(newest.value(u"target"_s).toString(), u"production"_s);
+        QCOMPARE(newest.value(u"meta"_s).toObject().value(u"githubCommitSha"_s).toString(), u"0123abcd"_s);
+        QVERIFY(newest.value(u"url"_s).toString() != get(u"/v6/deployments?limit=2"_s)
+                                                         .json()
+                                                         .value(u"deployments"_s)
+                                                         .toArray()
+                                                         .at(1)
+                                                         .toObject()
+                                                         .value(u"url"_s)
+                                                         .toString());
+        m_sim->advance(1000);
+        QCOMPARE(m_sim->deploymentState(uid), u"BUILDING"_s);
+
+        // Without a target the copy is a preview.
+        const QByteArray preview =
+            QJsonDocument(QJsonObject{{u"deploymentId"_s, m_siteNewest}, {u"name"_s, u"site"_s}}).toJson();
+        const Result p = send("POST", u"/v13/deployments?forceNew=1"_s, kValid, preview);
+        QCOMPARE(p.code(), 200);
+        QVERIFY(p.json().value(u"target"_s).isNull());
+    }
+
+    void redeployErrors_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("code");
+
+        const QString path = u"/v13/deployments?forceNew=1"_s;
+        QTest::newRow("not json") << path << QByteArray("deploymentId=x") << 400 << u"bad_request"_s;
+        QTest::newRow("empty") << path << QByteArray() << 400 << u"bad_request"_s;
+        QTest::newRow("array") << path << QByteArray("[]") << 400 << u"bad_request"_s;
+        QTest::newRow("no deploymentId")
+            << path << QByteArray(R"({"name":"site"})") << 400 << u"bad_request"_s;
+        QTest::newRow("numeric deploymentId")
+            << path << QByteArray(R"({"deploymentId":7,"name":"site"})") << 400 << u"bad_request"_s;
+        QTest::newRow("unknown deployment")
+            << path << QByteArray(R"({"deploymentId":"dpl_nope","name":"site"})") << 404 << u"not_found"_s;
+        QTest::newRow("other account")
+            << path + u"&teamId=team_alpha"_s << QByteArray(R"({"deploymentId":"%1","name":"site"})") << 404
+            << u"not_found"_s;
+    }
+
+    void redeployErrors()
+    {
+        QFETCH(QString, target);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        QFETCH(QString, code);
+        const int before = m_sim->deploymentCount();
+        if (body.contains("%1"))
+            body = QString::fromUtf8(body).arg(m_siteNewest).toUtf8();
+        const Result r = send("POST", target, kValid, body);
+        QCOMPARE(r.code(), status);
+        QCOMPARE(r.errorCode(), code);
+        QCOMPARE(m_sim->deploymentCount(), before);
+    }
+
+    void unknownRoutes_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("unknown path") << QByteArray("GET") << u"/v1/user"_s;
+        QTest::newRow("trailing slash") << QByteArray("GET") << u"/v2/user/"_s;
+        QTest::newRow("wrong method") << QByteArray("DELETE") << u"/v2/user"_s;
+        QTest::newRow("post to list") << QByteArray("POST") << u"/v6/deployments?limit=20"_s;
+        QTest::newRow("get cancel") << QByteArray("GET") << u"/v12/deployments/dpl_x/cancel"_s;
+        QTest::newRow("cancel without uid") << QByteArray("PATCH") << u"/v12/deployments//cancel"_s;
+    }
+
+    void unknownRoutes()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, target);
+        const Result r = send(method, target);
+        QCOMPARE(r.code(), 404);
+        QCOMPARE(r.errorCode(), u"not_found"_s);
+        QCOMPARE(r.json().value(u"error"_s).toObject().value(u"message"_s).toString(),
+                 u"The requested API endpoint was not found."_s);
+    }
+
+    void answeringFaults_data()
+    {
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("location");
+
+        const QByteArray html = "<html><body>Bad gateway</body></html>";
+        QTest::newRow("html 500") << Fault::respond(500, html, "text/html") << 500 << html
+                                  << QByteArray("text/html") << QByteArray();
+        QTest::newRow("empty 502") << Fault::respond(502, {}, {}) << 502 << QByteArray() << QByteArray()
+                                   << QByteArray();
+        QTest::newRow("200 not json")
+            << Fault::respond(200, "{\"deployments\":") << 200 << QByteArray("{\"deployments\":")
+            << QByteArray("application/json; charset=utf-8") << QByteArray();
+        QTest::newRow("mutated field") << Fault::mutateJson([](QJsonObject& o) {
+            QJsonArray list = o[u"deployments"_s].toArray();
+            QJsonObject first = list.at(0).toObject();
+            first[u"created"_s] = u"yesterday"_s;
+            list[0] = first;
+            o[u"deployments"_s] = list;
+            o.remove(u"pagination"_s);
+        }) << 200 << QByteArray("{\"created\":\"yesterday\"}")
+                                       << QByteArray("application/json; charset=utf-8") << QByteArray();
+        QTest::newRow("redirect 307") << Fault::redirect(307, "/v2/teams") << 307 << QByteArray()
+                                      << QByteArray() << QByteArray("/v2/teams");
+        QTest::newRow("redirect 302") << Fault::redirect(302, "http://127.0.0.1:1/x") << 302 << QByteArray()
+                                      << QByteArray() << QByteArray("http://127.0.0.1:1/x");
+    }
+
+    void answeringFaults()
+    {
+        QFETCH(Fault, fault);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, location);
+
+        m_sim->setFault(Route::Deployments, fault);
+        const Result r = get(u"/v6/deployments?limit=1"_s);
+        QCOMPARE(r.code(), status);
+        QCOMPARE(r.contentType, contentType);
+        QCOMPARE(r.location, location);
+        if (fault.kind == Fault::Kind::Mutate) {
+            const QJsonObject o = r.json();
+            QVERIFY(!o.contains(u"pagination"_s));
+            QCOMPARE(o.value(u"deployments"_s).toArray().at(0).toObject().value(u"created"_s).toString(),
+                     u"yesterday"_s);
+            QCOMPARE(o.value(u"deployments"_s).toArray().at(0).toObject().value(u"uid"_s).toString(),
+                     m_siteNewest);
+        } else {
+            QCOMPARE(r.body, body);
+        }
+        // Other routes are untouched.
+        QCOMPARE(get(u"/v2/user"_s).code(), 200);
+    }
+
+    void faultScope()
+    {
+        // Counted: applies to the next request only.
+        m_sim->setFault(Route::Deployments, Fault::respond(500, "boom", "text/plain").times(1));
+        QCOMPARE(get(u"/v6/deployments"_s).code(), 500);
+        QCOMPARE(get(u"/v6/deployments"_s).code(), 200);
+
+        // The token check runs first and does not use up the fault.
+        m_sim->setFault(Route::Deployments, Fault::respond(503, {}).times(2));
+        QCOMPARE(get(u"/v6/deployments"_s, kRevoked).code(), 403);
+        QCOMPARE(get(u"/v6/deployments"_s).code(), 503);
+        QCOMPARE(get(u"/v6/deployments"_s).code(), 503);
+        QCOMPARE(get(u"/v6/deployments"_s).code(), 200);
+
+        m_sim->setFault(Route::User, Fault::respond(503, {}).ignoringAuth());
+        QCOMPARE(get(u"/v2/user"_s, kRevoked).code(), 503);
+        m_sim->setFault(Route::User,
+                        Fault::mutateJson([](QJsonObject& o) { o[u"seen"_s] = true; }).ignoringAuth());
+        const Result mutatedError = get(u"/v2/user"_s, kRevoked);
+        QCOMPARE(mutatedError.code(), 403);
+        QCOMPARE(mutatedError.json().value(u"seen"_s).toBool(), true);
+        m_sim->clearFaults();
+        QCOMPARE(get(u"/v2/user"_s).code(), 200);
+
+        // A replacing answer skips the route; a mutated one runs it.
+        const QString cancel = u"/v12/deployments/%1/cancel"_s.arg(m_building);
+        m_sim->setFault(Route::Cancel, Fault::respond(500, {}));
+        QCOMPARE(send("PATCH", cancel).code(), 500);
+        QCOMPARE(m_sim->deploymentState(m_building), u"BUILDING"_s);
+        m_sim->setFault(Route::Cancel, Fault::mutateJson([](QJsonObject& o) { o.remove(u"state"_s); }));
+        const Result mutated = send("PATCH", cancel);
+        QCOMPARE(mutated.code(), 200);
+        QVERIFY(!mutated.json().contains(u"state"_s));
+        QCOMPARE(m_sim->deploymentState(m_building), u"CANCELED"_s);
+    }
+
+    void redirectIsFollowed()
+    {
+        m_sim->setFault(Route::Deployments, Fault::redirect(307, "/v2/teams?from=redirect").times(1));
+        const Result r = finish(start("GET", u"/v6/deployments?limit=1"_s, kValid, {}, 5000, true));
+        QCOMPARE(r.code(), 200);
+        QVERIFY(r.json().contains(u"teams"_s));
+        const auto log = m_sim->requests();
+        QCOMPARE(log.size(), 2);
+        QCOMPARE(log.at(1).target, u"/v2/teams?from=redirect"_s);
+    }
+
+    void holdAndRelease()
+    {
+        m_sim->setFault(Route::Deployments, Fault::hold());
+        QSignalSpy held(m_sim.get(), &ApiSimulator::requestHeld);
+        QNetworkReply* first = start("GET", u"/v6/deployments?limit=100"_s);
+        QNetworkReply* second = start("GET", u"/v6/deployments?limit=1"_s);
+        QTRY_COMPARE(held.size(), 2);
+        QCOMPARE(m_sim->heldCount(), 2);
+
+        // The answer was computed on arrival: moving the clock now does not change it.
+        m_sim->advance(3600 * 1000);
+        QTest::qWait(50);
+        QVERIFY(!first->isFinished() && !second->isFinished());
+        m_sim->releaseHeld();
+        QCOMPARE(m_sim->heldCount(), 0);
+        const Result r1 = finish(first);
+        const Result r2 = finish(second);
+        QCOMPARE(r1.code(), 200);
+        QCOMPARE(r2.code(), 200);
+        QCOMPARE(r1.json().value(u"deployments"_s).toArray().last().toObject().value(u"state"_s).toString(),
+                 u"BUILDING"_s);
+        QCOMPARE(r2.json().value(u"deployments"_s).toArray().size(), 1);
+        QCOMPARE(m_sim->deploymentState(m_building), u"READY"_s);
+    }
+
+    void silentFaults_data()
+    {
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<bool>("headArrives");
+        QTest::newRow("stall") << Fault::stall() << false;
+        QTest::newRow("stall mid-body") << Fault::stallMidBody() << true;
+        QTest::newRow("drop") << Fault::drop() << false;
+    }
+
+    void silentFaults()
+    {
+        QFETCH(Fault, fault);
+        QFETCH(bool, headArrives);
+        m_sim->setFault(Route::Deployments, fault);
+        QSignalSpy received(m_sim.get(), &ApiSimulator::requestReceived);
+        const Result r = finish(start("GET", u"/v6/deployments?limit=5"_s, kValid, {}, 400), 5000);
+        QVERIFY(r.finished);
+        QVERIFY(r.error != QNetworkReply::NoError);
+        QCOMPARE(r.status.isValid(), headArrives);
+        if (headArrives)
+            QCOMPARE(r.code(), 200);
+        if (fault.kind == Fault::Kind::Drop)
+            QCOMPARE(r.error, QNetworkReply::RemoteHostClosedError);
+        else
+            QCOMPARE(r.error, QNetworkReply::OperationCanceledError);
+        QVERIFY(received.size() >= 1);
+        QCOMPARE(m_sim->requests().at(0).target, u"/v6/deployments?limit=5"_s);
+
+        // The server keeps answering other requests.
+        m_sim->clearFaults();
+        QCOMPARE(get(u"/v6/deployments?limit=1"_s).code(), 200);
+    }
+
+    void requestLog()
+    {
+        QSignalSpy received(m_sim.get(), &ApiSimulator::requestReceived);
+        const QString target =
+            u"/v6/deployments?limit=5&until=%1&projectId=prj%20site&teamId=team_alpha"_s.arg(T0);
+        QCOMPARE(get(target).code(), 200);
+        const QByteArray body = R"({"deploymentId":"dpl_nope","name":"site"})";
+        QNetworkRequest req(QUrl::fromEncoded(m_sim->baseUrl().toEncoded() + "/v13/deployments?forceNew=1"));
+        req.setRawHeader("Authorization", kValid);
+        req.setRawHeader("Content-Type", "application/json");
+        req.setRawHeader("X-Quorvane-Probe", "one");
+        QCOMPARE(finish(m_nam->post(req, body)).code(), 404);
+        QCOMPARE(send("GET", u"/nowhere?x=1"_s, {}).code(), 404);
+
+        const QList<ApiSimulator::LoggedRequest> log = m_sim->requests();
+        QCOMPARE(received.size(), 3);
+        QCOMPARE(log.size(), 3);
+        QCOMPARE(log.at(0).method, QByteArray("GET"));
+        QCOMPARE(log.at(0).target, target);
+        QVERIFY(log.at(0).header("authorization") == kValid);
+        QCOMPARE(log.at(0).header("CONTENT-TYPE"), QByteArray("application/json"));
+        QVERIFY(log.at(0).body.isEmpty());
+
+        QCOMPARE(log.at(1).method, QByteArray("POST"));
+        QCOMPARE(log.at(1).target, u"/v13/deployments?forceNew=1"_s);
+        QCOMPARE(log.at(1).body, body);
+        const auto& headers = log.at(1).headers;
+        QVERIFY(std::any_of(headers.begin(), headers.end(), [](const auto& h) {
+            return h.first == "X-Quorvane-Probe" && h.second == "one";
+        }));
+
+        QCOMPARE(log.at(2).target, u"/nowhere?x=1"_s);
+        QVERIFY(log.at(2).header("Authorization").isEmpty());
+
+        m_sim->clearLog();
+        QVERIFY(m_sim->requests().isEmpty());
+
+        // Bytes that a URL parser would normalise (%70 is "p", %2f would become %2F) stay as sent,
+        // and so do header spelling and order.
+        QTcpSocket raw;
+        raw.connectToHost(QHostAddress::LocalHost, m_sim->port());
+        QVERIFY(raw.waitForConnected(5000));
+        raw.write("GET /v6/deployments?projectId=%70rj_site&limit=1&x=%2f HTTP/1.1\r\n"
+                  "Host: 127.0.0.1\r\nx-first: 1\r\nAuthorization: Bearer tok-valid\r\nX-Second: 2\r\n\r\n");
+        QTRY_COMPARE(m_sim->requests().size(), 1);
+        const ApiSimulator::LoggedRequest exact = m_sim->requests().at(0);
+        QCOMPARE(exact.target, u"/v6/deployments?projectId=%70rj_site&limit=1&x=%2f"_s);
+        const QList<std::pair<QByteArray, QByteArray>> expectedHeaders{{"Host", "127.0.0.1"},
+                                                                       {"x-first", "1"},
+                                                                       {"Authorization", "Bearer tok-valid"},
+                                                                       {"X-Second", "2"}};
+        QVERIFY(exact.headers == expectedHeaders);
+        QTRY_VERIFY(raw.bytesAvailable() > 0);
+        QVERIFY(raw.readAll().contains(m_siteNewest.toUtf8())); // the decoded projectId filtered the page
+    }
+
+    void seeding()
+    {
+        m_sim = std::make_unique<ApiSimulator>();
+        const ApiSimulator::SampleAccount sample = m_sim->seedSample();
+        QCOMPARE(sample.teamIds.size(), 2);
+        QCOMPARE(sample.teamProjectIds.size(), 2);
+        QVERIFY(!sample.personalProjectIds.isEmpty());
+        const QString team = sample.teamIds.at(0);
+        const int before = m_sim->deploymentCount();
+        m_sim->seedBulk(team, sample.teamProjectIds.value(team).at(0), 1000);
+        QCOMPARE(m_sim->deploymentCount(), before + 1000);
+        QVERIFY(m_sim->listen());
+        m_sim->addToken(u"tok-valid"_s, ApiSimulator::TokenKind::Valid);
+
+        QCOMPARE(get(u"/v2/user"_s).json().value(u"user"_s).toObject().value(u"id"_s).toString(),
+                 sample.userId);
+        QCOMPARE(get(u"/v2/teams"_s).json().value(u"teams"_s).toArray().size(), 2);
+        const QJsonObject page = get(u"/v6/deployments?limit=100&teamId=%1"_s.arg(team)).json();
+        QCOMPARE(page.value(u"deployments"_s).toArray().size(), 100);
+        QVERIFY(!page.value(u"pagination"_s).toObject().value(u"next"_s).isNull());
+
+        // The personal account has something on its way, with and without git meta around it.
+        QStringList states;
+        bool withMeta = false;
+        bool withoutMeta = false;
+        for (const QJsonValue& v :
+             get(u"/v6/deployments?limit=100"_s).json().value(u"deployments"_s).toArray()) {
+            const QJsonObject d = v.toObject();
+            states.append(d.value(u"state"_s).toString());
+            (d.value(u"meta"_s).toObject().isEmpty() ? withoutMeta : withMeta) = true;
+        }
+        QVERIFY(states.contains(u"QUEUED"_s) || states.contains(u"BUILDING"_s));
+        QVERIFY(states.contains(u"READY"_s) && states.contains(u"ERROR"_s));
+        QVERIFY(withMeta && withoutMeta);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSimulator)
+#include "tst_simulator.moc"
