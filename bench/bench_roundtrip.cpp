@@ -2,6 +2,7 @@
 #include "BenchUtil.h"
 #include "api/VercelAPI.h"
 #include "storage/KeychainManager.h"
+#include "storage/MemorySecretBackend.h"
 #include "support/ApiSimulator.h"
 #include "support/Coro.h"
 
@@ -13,30 +14,6 @@
 using namespace quorvane;
 using quorvane::testing::ApiSimulator;
 
-namespace {
-
-class MemoryBackend : public SecretBackend
-{
-public:
-    SecretLookup lookup(const QString& account) override
-    {
-        return items.contains(account) ? SecretLookup{SecretLookup::Status::Found, items.value(account)}
-                                       : SecretLookup{SecretLookup::Status::NotFound, {}};
-    }
-    bool add(const QString& account, const QByteArray& data) override
-    {
-        items.insert(account, data);
-        return true;
-    }
-    bool remove(const QString& account) override
-    {
-        items.remove(account);
-        return true;
-    }
-    QHash<QString, QByteArray> items;
-};
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -49,7 +26,7 @@ int main(int argc, char** argv)
     const QString token = QStringLiteral("bench_token_0123456789");
     sim.addToken(token, ApiSimulator::TokenKind::Valid);
 
-    KeychainManager keychain(std::make_unique<MemoryBackend>());
+    KeychainManager keychain(std::make_unique<MemorySecretBackend>());
     (void)quorvane::testing::run(keychain.saveToken(token));
     VercelAPI api(keychain, sim.baseUrl().toString());
 

@@ -50,22 +50,18 @@ Decoded<UserResponse> UserResponse::fromJson(const QByteArray& body)
 
 Decoded<TeamsResponse> TeamsResponse::fromJson(const QByteArray& body)
 {
-    return decodeBody(body, [](ObjectReader& reader) {
-        TeamsResponse response;
-        response.teams = reader.requiredArray("teams"_L1, &Team::decode);
-        response.pagination = reader.optionalObject("pagination"_L1, &Pagination::decode);
-        return response;
-    });
+    auto page = decodePage(body, "teams"_L1, &Team::decode);
+    if (!page)
+        return unexpected(page.error());
+    return TeamsResponse{std::move(page->first), page->second};
 }
 
 Decoded<ProjectsResponse> ProjectsResponse::fromJson(const QByteArray& body)
 {
-    return decodeBody(body, [](ObjectReader& reader) {
-        ProjectsResponse response;
-        response.projects = reader.requiredArray("projects"_L1, &Project::decode);
-        response.pagination = reader.optionalObject("pagination"_L1, &Pagination::decode);
-        return response;
-    });
+    auto page = decodePage(body, "projects"_L1, &Project::decode);
+    if (!page)
+        return unexpected(page.error());
+    return ProjectsResponse{std::move(page->first), page->second};
 }
 
 } // namespace quorvane

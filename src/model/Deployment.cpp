@@ -121,12 +121,10 @@ Pagination Pagination::decode(ObjectReader& reader)
 
 Decoded<DeploymentsResponse> DeploymentsResponse::fromJson(const QByteArray& body)
 {
-    return decodeBody(body, [](ObjectReader& reader) {
-        DeploymentsResponse response;
-        response.deployments = reader.requiredArray("deployments"_L1, &Deployment::decode);
-        response.pagination = reader.optionalObject("pagination"_L1, &Pagination::decode);
-        return response;
-    });
+    auto page = decodePage(body, "deployments"_L1, &Deployment::decode);
+    if (!page)
+        return unexpected(page.error());
+    return DeploymentsResponse{std::move(page->first), page->second};
 }
 
 } // namespace quorvane

@@ -78,6 +78,19 @@ struct Pagination
     static Pagination decode(ObjectReader& reader);
 };
 
+// A list under listKey and an optional pagination: the shape of every list the service sends.
+template <class F>
+auto decodePage(const QByteArray& body, QLatin1StringView listKey, F decodeElement)
+{
+    using Element = decltype(decodeElement(std::declval<ObjectReader&>()));
+    return decodeBody(body, [&](ObjectReader& reader) {
+        std::pair<QList<Element>, std::optional<Pagination>> page;
+        page.first = reader.requiredArray(listKey, decodeElement);
+        page.second = reader.optionalObject(QLatin1StringView("pagination"), &Pagination::decode);
+        return page;
+    });
+}
+
 struct DeploymentsResponse
 {
     QList<Deployment> deployments;

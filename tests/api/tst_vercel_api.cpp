@@ -1,5 +1,6 @@
 #include "api/VercelAPI.h"
 #include "storage/KeychainManager.h"
+#include "storage/MemorySecretBackend.h"
 #include "support/ApiSimulator.h"
 #include "support/Coro.h"
 
@@ -21,28 +22,6 @@ namespace {
 const QString token = u"tok_valid_0123456789"_s;
 const QString scopedToken = u"tok_scoped_0123456789"_s;
 
-// The token store over memory: the Secret Service itself is tested on its own.
-class MemoryBackend : public SecretBackend
-{
-public:
-    SecretLookup lookup(const QString& account) override
-    {
-        const auto it = items.constFind(account);
-        return it == items.cend() ? SecretLookup{SecretLookup::Status::NotFound, {}}
-                                  : SecretLookup{SecretLookup::Status::Found, *it};
-    }
-    bool add(const QString& account, const QByteArray& data) override
-    {
-        items.insert(account, data);
-        return true;
-    }
-    bool remove(const QString& account) override
-    {
-        items.remove(account);
-        return true;
-    }
-    QHash<QString, QByteArray> items;
-};
 
 QString describe(const auto& result)
 {
@@ -81,7 +60,7 @@ private Q_SLOTS:
         sample = sim->seedSample();
         sim->addToken(token, ApiSimulator::TokenKind::Valid);
         sim->addToken(scopedToken, ApiSimulator::TokenKind::Scoped);
-        keychain = std::make_unique<KeychainManager>(std::make_unique<MemoryBackend>());
+        keychain = std::make_unique<KeychainManager>(std::make_unique<MemorySecretBackend>());
         QVERIFY(run(keychain->saveToken(token)));
         makeClient();
     }
