@@ -455,6 +455,17 @@ private Q_SLOTS:
         }
     }
 
+    void baseURLFromEnvironment()
+    {
+        qunsetenv("QUORVANE_API_URL");
+        QCOMPARE(*VercelAPI::baseURLFromEnvironment(), u"https://api.vercel.com"_s);
+        qputenv("QUORVANE_API_URL", "http://127.0.0.1:4000/");
+        QCOMPARE(*VercelAPI::baseURLFromEnvironment(), u"http://127.0.0.1:4000"_s);
+        qputenv("QUORVANE_API_URL", "http://deploy-proxy.internal");
+        QVERIFY(!VercelAPI::baseURLFromEnvironment());
+        qunsetenv("QUORVANE_API_URL");
+    }
+
     void realShapesDecode()
     {
         QVERIFY(run(keychain->saveTeamId(sample.teamIds.first())));
