@@ -3,6 +3,7 @@
 #include "storage/KeychainManager.h"
 
 #include <QHostAddress>
+#include <algorithm>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
