@@ -7,13 +7,11 @@
 #include "support/Coro.h"
 
 #include <QCoreApplication>
-#include <QHash>
 
 #include <QCoroTask>
 
 using namespace quorvane;
 using quorvane::testing::ApiSimulator;
-
 
 int main(int argc, char** argv)
 {

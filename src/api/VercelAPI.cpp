@@ -3,7 +3,6 @@
 #include "storage/KeychainManager.h"
 
 #include <QHostAddress>
-#include <algorithm>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
@@ -13,6 +12,8 @@
 #include <QUrl>
 
 #include <QCoroNetworkReply>
+
+#include <algorithm>
 
 #include <memory>
 
@@ -121,33 +122,30 @@ Expected<QString, QString> VercelAPI::baseURLFromEnvironment()
 
 APIError VercelAPI::errorForResponse(int statusCode, const QByteArray& body)
 {
-    // The envelope counts only when every field it has is of the right type.
-    std::optional<QJsonObject> envelopeError;
-    bool envelopeValid = false;
-    const QJsonDocument document = QJsonDocument::fromJson(body);
-    if (document.isObject()) {
-        const QJsonValue error = document.object().value("error"_L1);
-        envelopeValid = error.isUndefined() || error.isNull() || error.isObject();
-        if (error.isObject()) {
-            const QJsonObject object = error.toObject();
-            const QJsonValue message = object.value("message"_L1);
-            const QJsonValue flag = object.value("invalidToken"_L1);
-            const bool messageOk = message.isUndefined() || message.isNull() || message.isString();
-            const bool flagOk = flag.isUndefined() || flag.isNull() || flag.isBool();
-            envelopeValid = messageOk && flagOk;
-            if (envelopeValid)
-                envelopeError = object;
-        }
-    }
+    struct EnvelopeError
+    {
+        std::optional<QString> message;
+        std::optional<bool> invalidToken;
+    };
+    // The envelope counts only when every field it has is of the right type; a body that
+    // fails to read is simply no envelope.
+    const auto envelope = decodeBody(body, [](ObjectReader& reader) {
+        return reader.optionalObject("error"_L1, [](ObjectReader& error) {
+            EnvelopeError e;
+            e.message = error.optionalString("message"_L1);
+            e.invalidToken = error.optionalBoolean("invalidToken"_L1);
+            return e;
+        });
+    });
 
     if (statusCode == 401)
         return APIError::invalidToken();
-    if (!envelopeValid || !envelopeError)
+    if (!envelope || !envelope->has_value())
         return APIError::httpError(statusCode, std::nullopt);
-    if (envelopeError->value("invalidToken"_L1).toBool(false))
+    const EnvelopeError& error = **envelope;
+    if (error.invalidToken.value_or(false))
         return APIError::invalidToken();
-    const QJsonValue message = envelopeError->value("message"_L1);
-    return APIError::httpError(statusCode, message.isString() ? std::optional(message.toString()) : std::nullopt);
+    return APIError::httpError(statusCode, error.message);
 }
 
 QCoro::Task<ApiResult<VercelAPI::Response>> VercelAPI::exchange(QString path, QByteArray method,

@@ -40,12 +40,8 @@ std::optional<bool> decodeAliasAssigned(const ObjectReader& reader)
     const QJsonValue value = reader.raw("aliasAssigned"_L1);
     if (value.isBool())
         return value.toBool();
-    if (value.isDouble()) {
-        const qint64 first = value.toInteger(0);
-        if (first == 0 && value.toInteger(1) == 1)
-            return std::nullopt; // not an integer
-        return first > 0;
-    }
+    if (const auto integer = asInteger(value))
+        return *integer > 0;
     return std::nullopt;
 }
 

@@ -28,8 +28,8 @@ QString typeName(const QJsonValue& value)
     return QStringLiteral("nothing");
 }
 
-// QJsonValue keeps integers that fit in 64 bits exactly; a whole-valued double in range
-// is accepted as well, anything else (fractions, overflow) is not an integer.
+} // namespace
+
 std::optional<qint64> asInteger(const QJsonValue& value)
 {
     if (!value.isDouble())
@@ -39,8 +39,6 @@ std::optional<qint64> asInteger(const QJsonValue& value)
         return std::nullopt;
     return first;
 }
-
-} // namespace
 
 ObjectReader::ObjectReader(const QJsonObject& object, QString path,
                            std::shared_ptr<std::optional<DecodingError>> sink)

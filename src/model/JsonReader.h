@@ -26,6 +26,10 @@ struct DecodingError
 template <class T>
 using Decoded = Expected<T, DecodingError>;
 
+// QJsonValue keeps integers that fit in 64 bits exactly; a whole-valued double in range
+// is accepted as well, anything else (fractions, overflow, other types) is not an integer.
+std::optional<qint64> asInteger(const QJsonValue& value);
+
 // Strict reader of one JSON object. The first failure is kept and every later read is
 // a no-op, so a decoder reads field after field and checks once at the end.
 class ObjectReader
