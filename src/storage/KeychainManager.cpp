@@ -145,17 +145,16 @@ QCoro::Task<bool> KeychainManager::save(Item item, QString value)
 
     QFuture<bool> pending = replaceOnWorker(item, value.toUtf8());
     const bool stored = co_await pending;
-    if (!stored) {
-        co_return false;
-    }
 
+    // Kept even when the store refused it: the old item is gone either way, and the value just
+    // chosen is the one requests must carry for the rest of this run.
     QMutexLocker lock(&m_mutex);
     Slot& s = slot(item);
     if (s.generation == startedAt) {
         s.value = std::move(value);
         s.loaded = true;
     }
-    co_return true;
+    co_return stored;
 }
 
 QCoro::Task<> KeychainManager::remove(Item item)

@@ -43,7 +43,8 @@ public:
     QCoro::Task<std::optional<QString>> getToken();
     QCoro::Task<std::optional<QString>> getTeamId();
 
-    // Replaces the item; false when the store refused it (the old item is gone nevertheless).
+    // Replaces the item; false when the store refused it. The old item is gone either way, and the
+    // new value is held in memory for the rest of the run.
     QCoro::Task<bool> saveToken(QString token);
     QCoro::Task<bool> saveTeamId(QString teamId);
 

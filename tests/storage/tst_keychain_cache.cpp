@@ -185,8 +185,8 @@ private Q_SLOTS:
     void firstReadQueriesOnce();
     void saveReplacesItemAndAnswersFromCache_data();
     void saveReplacesItemAndAnswersFromCache();
-    void failedSaveLeavesCache_data();
-    void failedSaveLeavesCache();
+    void failedSaveKeepsValueForRun_data();
+    void failedSaveKeepsValueForRun();
     void failedReadIsNotRepeated();
     void deleteIsKnownAbsentAtOnce();
     void clearAllReadsAgainBehindItsDeletes();
@@ -299,39 +299,40 @@ void KeychainCacheTest::saveReplacesItemAndAnswersFromCache()
     QCOMPARE(m_fake->lookups(), 0);
 }
 
-void KeychainCacheTest::failedSaveLeavesCache_data()
+void KeychainCacheTest::failedSaveKeepsValueForRun_data()
 {
     QTest::addColumn<bool>("readFirst");
     QTest::addColumn<bool>("hadItem");
-    QTest::addColumn<std::optional<QString>>("expected");
-    QTest::addColumn<int>("lookups");
 
-    // Unread stays unread: the next read asks, and finds the item the failed save deleted gone.
-    QTest::newRow("unread") << false << true << std::optional<QString>() << 1;
-    QTest::newRow("known present") << true << true << std::optional<QString>(QStringLiteral("vcp_old")) << 1;
-    QTest::newRow("known absent") << true << false << std::optional<QString>() << 1;
+    QTest::newRow("unread") << false << true;
+    QTest::newRow("known present") << true << true;
+    QTest::newRow("known absent") << true << false;
 }
 
-void KeychainCacheTest::failedSaveLeavesCache()
+// A refused write must not leave the cache holding the value the store just deleted (or nothing):
+// requests would then go out with an old team id, or without the token the user signed in with.
+void KeychainCacheTest::failedSaveKeepsValueForRun()
 {
     QFETCH(bool, readFirst);
     QFETCH(bool, hadItem);
-    QFETCH(std::optional<QString>, expected);
-    QFETCH(int, lookups);
     if (hadItem) {
         m_fake->setItem(tokenAccount, "vcp_old");
     }
     if (readFirst) {
         QCoro::waitFor(m_keychain->getToken());
     }
-    const std::optional<QString> before = m_keychain->cachedToken();
+    const int lookupsBefore = m_fake->lookups();
 
     m_fake->setAddsFail(true);
     QVERIFY(!QCoro::waitFor(m_keychain->saveToken(QStringLiteral("vcp_new"))));
-    QCOMPARE(m_keychain->cachedToken(), before);
-    QCOMPARE(QCoro::waitFor(m_keychain->getToken()), expected);
-    QCOMPARE(m_fake->lookups(), lookups);
+    QCOMPARE(m_keychain->cachedToken(), std::optional<QString>(QStringLiteral("vcp_new")));
+    QCOMPARE(QCoro::waitFor(m_keychain->getToken()), std::optional<QString>(QStringLiteral("vcp_new")));
+    QCOMPARE(m_fake->lookups(), lookupsBefore);
     QCOMPARE(m_fake->item(tokenAccount), std::nullopt);
+
+    // Nothing lingers past the run's own memory: a clear forgets it, and the store has nothing.
+    QCoro::waitFor(m_keychain->clearAll());
+    QCOMPARE(QCoro::waitFor(m_keychain->getToken()), std::nullopt);
 }
 
 void KeychainCacheTest::failedReadIsNotRepeated()

@@ -212,7 +212,9 @@ void KeychainSecretTest::lockedKeyringReadsAsNone()
     auto keychain = freshKeychain();
     QCOMPARE(QCoro::waitFor(keychain->getToken()), std::nullopt);
     QVERIFY(!QCoro::waitFor(keychain->saveTeamId(QStringLiteral("team_x"))));
-    QCOMPARE(keychain->cachedTeamId(), std::nullopt);
+    // Held for this run only.
+    QCOMPARE(keychain->cachedTeamId(), QStringLiteral("team_x"));
+    QCOMPARE(QCoro::waitFor(freshKeychain()->getTeamId()), std::nullopt);
     QCOMPARE_LT(elapsed.elapsed(), 5000);
 }
 
@@ -229,10 +231,11 @@ void KeychainSecretTest::noSecretService()
     auto keychain = freshKeychain();
     QCOMPARE(QCoro::waitFor(keychain->getToken()), std::nullopt);
     QVERIFY(!QCoro::waitFor(keychain->saveToken(QStringLiteral("vcp_nowhere"))));
-    QCOMPARE(keychain->cachedToken(), std::nullopt);
+    QCOMPARE(keychain->cachedToken(), QStringLiteral("vcp_nowhere"));
     QCOMPARE(QCoro::waitFor(keychain->getTeamId()), std::nullopt);
     QVERIFY(!QCoro::waitFor(keychain->saveTeamId(QStringLiteral("team_nowhere"))));
     QCoro::waitFor(keychain->clearAll());
+    QCOMPARE(QCoro::waitFor(keychain->getToken()), std::nullopt);
     QCOMPARE_LT(elapsed.elapsed(), 5000);
 }
 
