@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QLatin1StringView>
+#include <QObject>
+#include <QSettings>
+
+#include <memory>
+
+namespace quorvane {
+
+class MessageCenter;
+
+// The user's preferences, kept in a settings file so they survive restarts.
+//
+// Every assignment writes through at once and signals, also when the value is the one already held:
+// the settings page relies on hearing back from each switch it flips.
+class SettingsManager : public QObject
+{
+    Q_OBJECT
+    // Desktop notifications are posted at all.
+    Q_PROPERTY(bool notificationsEnabled READ notificationsEnabled WRITE setNotificationsEnabled NOTIFY
+                   notificationsEnabledChanged)
+    // A deployment that becomes ready is announced.
+    Q_PROPERTY(bool notifyOnSuccess READ notifyOnSuccess WRITE setNotifyOnSuccess NOTIFY notifyOnSuccessChanged)
+    // A deployment that fails is announced.
+    Q_PROPERTY(bool notifyOnFailure READ notifyOnFailure WRITE setNotifyOnFailure NOTIFY notifyOnFailureChanged)
+    // The tray icon takes the colour of the newest deployment's state.
+    Q_PROPERTY(bool dynamicMenuBarIcon READ dynamicMenuBarIcon WRITE setDynamicMenuBarIcon NOTIFY
+                   dynamicMenuBarIconChanged)
+    // Seconds between refreshes as stored; read at start only, the refresh runs on its own period.
+    Q_PROPERTY(double refreshInterval READ refreshInterval CONSTANT)
+
+public:
+    static constexpr QLatin1StringView notificationsEnabledKey{"notificationsEnabled"};
+    static constexpr QLatin1StringView notifyOnSuccessKey{"notifyOnSuccess"};
+    static constexpr QLatin1StringView notifyOnFailureKey{"notifyOnFailure"};
+    static constexpr QLatin1StringView dynamicMenuBarIconKey{"dynamicMenuBarIcon"};
+    static constexpr QLatin1StringView refreshIntervalKey{"refreshInterval"};
+
+    // The process-wide instance over the user's settings file in the XDG config folder
+    // ($XDG_CONFIG_HOME/Quorvane/Quorvane.conf); created on first use, never destroyed.
+    static SettingsManager& shared();
+    // Where shared() keeps its values unless told otherwise.
+    static std::unique_ptr<QSettings> userSettings();
+    // Points shared() at another file (the demo mode's own); only before its first use.
+    static void setSharedSettingsFile(const QString& path);
+
+    SettingsManager(std::unique_ptr<QSettings> settings, MessageCenter& messages, QObject* parent = nullptr);
+    ~SettingsManager() override;
+
+    [[nodiscard]] bool notificationsEnabled() const { return m_notificationsEnabled; }
+    [[nodiscard]] bool notifyOnSuccess() const { return m_notifyOnSuccess; }
+    [[nodiscard]] bool notifyOnFailure() const { return m_notifyOnFailure; }
+    [[nodiscard]] bool dynamicMenuBarIcon() const { return m_dynamicMenuBarIcon; }
+    [[nodiscard]] double refreshInterval() const { return m_refreshInterval; }
+
+    void setNotificationsEnabled(bool enabled);
+    void setNotifyOnSuccess(bool enabled);
+    void setNotifyOnFailure(bool enabled);
+    // Also posts menuBarIconSettingChanged, so the icon is redrawn.
+    void setDynamicMenuBarIcon(bool enabled);
+
+    // Where the values are written.
+    [[nodiscard]] QString fileName() const;
+
+Q_SIGNALS:
+    void notificationsEnabledChanged();
+    void notifyOnSuccessChanged();
+    void notifyOnFailureChanged();
+    void dynamicMenuBarIconChanged();
+
+private:
+    void write(QLatin1StringView key, bool value);
+
+    std::unique_ptr<QSettings> m_settings;
+    MessageCenter& m_messages;
+    bool m_notificationsEnabled = true;
+    bool m_notifyOnSuccess = false;
+    bool m_notifyOnFailure = true;
+    bool m_dynamicMenuBarIcon = true;
+    double m_refreshInterval = 10.0;
+};
+
+} // namespace quorvane
