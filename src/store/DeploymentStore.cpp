@@ -1,0 +1,558 @@
+#include "store/DeploymentStore.h"
+
+#include "api/VercelAPI.h"
+#include "storage/KeychainManager.h"
+#include "storage/SettingsManager.h"
+#include "store/NotificationManager.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <limits>
+#include <utility>
+
+namespace quorvane {
+namespace {
+
+std::optional<QString> idOf(const auto& item)
+{
+    if (!item) {
+        return std::nullopt;
+    }
+    return item->id;
+}
+
+} // namespace
+
+DeploymentStore& DeploymentStore::shared()
+{
+    static auto* const instance = new DeploymentStore(VercelAPI::shared(), KeychainManager::shared(),
+                                                      NotificationManager::shared(), SettingsManager::shared(),
+                                                      MessageCenter::shared());
+    return *instance;
+}
+
+DeploymentStore::DeploymentStore(VercelAPI& api, KeychainManager& keychain, NotificationManager& notifications,
+                                 SettingsManager& settings, MessageCenter& messages, QObject* parent)
+    : QObject(parent), m_api(api), m_keychain(keychain), m_notifications(notifications), m_settings(settings),
+      m_messages(messages)
+{
+    spawn(start());
+}
+
+DeploymentStore::~DeploymentStore() = default;
+
+// ---- session ----
+
+QCoro::Task<> DeploymentStore::start()
+{
+    const quint64 session = m_session;
+    const std::optional<QString> token = co_await m_keychain.getToken();
+    // A sign-in made while the secret store was answering knows better.
+    if (session != m_session || m_isAuthenticated) {
+        co_return;
+    }
+    setIsAuthenticated(token.has_value());
+    if (m_isAuthenticated) {
+        co_await loadInitialData();
+    }
+}
+
+QCoro::Task<> DeploymentStore::loadInitialData()
+{
+    const quint64 session = m_session;
+    const auto stillSignedIn = [this, session] { return m_isAuthenticated && m_session == session; };
+
+    setIsLoading(true);
+    setError(std::nullopt);
+
+    bool loaded = false;
+    auto user = co_await m_api.fetchUser();
+    if (stillSignedIn()) {
+        if (user) {
+            setCurrentUser(*user);
+            setIsScopedToken(false);
+            loaded = true;
+        } else if (user.error().isHttpStatus(403) || user.error().isHttpStatus(404)) {
+            setCurrentUser(std::nullopt);
+            setIsScopedToken(true);
+            setTeams({});
+            loaded = true;
+        } else {
+            handleError(user.error());
+        }
+    }
+
+    if (loaded && !m_isScopedToken) {
+        auto teams = co_await m_api.fetchTeams();
+        if (!stillSignedIn()) {
+            loaded = false;
+        } else if (teams) {
+            setTeams(std::move(*teams));
+        } else if (teams.error().isHttpStatus(403) || teams.error().isHttpStatus(404)) {
+            setTeams({});
+        } else {
+            handleError(teams.error());
+            loaded = false;
+        }
+    }
+
+    if (loaded) {
+        const std::optional<QString> teamId = co_await m_keychain.getTeamId();
+        if (stillSignedIn()) {
+            if (teamId) {
+                for (const Team& team : std::as_const(m_teams)) {
+                    if (team.id == *teamId) {
+                        setSelectedTeam(team);
+                        break;
+                    }
+                }
+            }
+            co_await loadProjects();
+            co_await loadDeployments();
+        }
+    }
+
+    // A sign-in that began meanwhile owns the flag now.
+    if (session == m_session || m_signInsRunning == 0) {
+        setIsLoading(false);
+    }
+    if (stillSignedIn()) {
+        startRefreshTimer();
+    }
+}
+
+QCoro::Task<bool> DeploymentStore::signIn(QString token)
+{
+    ++m_session;
+    ++m_signInsRunning;
+    const quint64 session = m_session;
+    setIsLoading(true);
+    setError(std::nullopt);
+
+    auto checked = co_await m_api.validateToken(token);
+    if (!checked) {
+        if (session == m_session) {
+            setError(checked.error().description());
+            setIsLoading(false);
+        }
+        --m_signInsRunning;
+        co_return false;
+    }
+
+    // A failed write leaves the user signed in for this run; the token store keeps it in memory.
+    co_await m_keychain.saveToken(std::move(token));
+    setCurrentUser(*checked);
+    setIsScopedToken(!checked->has_value());
+    setIsAuthenticated(true);
+    setSignedOutReason(std::nullopt);
+    co_await loadInitialData();
+    --m_signInsRunning;
+    setIsLoading(false);
+    co_return true;
+}
+
+void DeploymentStore::signOut()
+{
+    ++m_session;
+    stopRefreshTimer();
+    // The token store forgets both values at once; the items go in the background.
+    spawn(m_keychain.clearAll());
+
+    setIsAuthenticated(false);
+    setCurrentUser(std::nullopt);
+    setIsScopedToken(false);
+    setTeams({});
+    setSelectedTeam(std::nullopt);
+    setProjects({});
+    setSelectedProject(std::nullopt);
+    setDeployments({});
+    setNextPage(std::nullopt);
+    m_hasOlderPages = false;
+    setLoadMoreFailed(false);
+    m_previousDeploymentStates.clear();
+    setCurrentProductionDeploymentIds({});
+    setError(std::nullopt);
+    setSignedOutReason(std::nullopt);
+
+    updateMenuBarState();
+}
+
+void DeploymentStore::handleError(const ClientError& error)
+{
+    if (error.is(APIError::Kind::InvalidToken)) {
+        signOut();
+        setSignedOutReason(QString(tokenExpiredMessage));
+        return;
+    }
+    setError(error.description());
+}
+
+// ---- teams, projects and pages ----
+
+DeploymentStore::Selection DeploymentStore::selection() const
+{
+    return {m_session, idOf(m_selectedTeam), idOf(m_selectedProject)};
+}
+
+bool DeploymentStore::isCurrent(const Selection& startedWith) const
+{
+    return m_isAuthenticated && selection() == startedWith;
+}
+
+void DeploymentStore::selectTeam(std::optional<Team> team)
+{
+    std::optional<QString> teamId = idOf(team);
+    setSelectedTeam(std::move(team));
+    setSelectedProject(std::nullopt);
+    setNextPage(std::nullopt);
+    m_hasOlderPages = false;
+    setLoadMoreFailed(false);
+    spawn(switchTeam(std::move(teamId)));
+}
+
+QCoro::Task<> DeploymentStore::switchTeam(std::optional<QString> teamId)
+{
+    // The client reads the team id from the token store, so it must be there before the reloads.
+    if (teamId) {
+        co_await m_keychain.saveTeamId(*teamId);
+    } else {
+        co_await m_keychain.deleteTeamId();
+    }
+    co_await loadProjects();
+    co_await loadDeployments();
+}
+
+void DeploymentStore::selectProject(std::optional<Project> project)
+{
+    setSelectedProject(std::move(project));
+    setNextPage(std::nullopt);
+    m_hasOlderPages = false;
+    setLoadMoreFailed(false);
+    spawn(loadDeployments());
+}
+
+QCoro::Task<> DeploymentStore::loadProjects()
+{
+    const Selection startedWith = selection();
+    auto projects = co_await m_api.fetchProjects(pageSize);
+    if (!projects) {
+        // An answer for an earlier session must not sign the present one out.
+        if (startedWith.session == m_session) {
+            handleError(projects.error());
+        }
+        co_return;
+    }
+    if (!m_isAuthenticated || startedWith.session != m_session || idOf(m_selectedTeam) != startedWith.teamId) {
+        co_return;
+    }
+    setProjects(std::move(*projects));
+}
+
+QCoro::Task<> DeploymentStore::loadDeployments()
+{
+    const Selection startedWith = selection();
+    auto page = co_await m_api.fetchDeployments(startedWith.projectId, std::nullopt, pageSize);
+    if (!page) {
+        if (startedWith.session == m_session) {
+            handleError(page.error());
+        }
+        co_return;
+    }
+    if (!isCurrent(startedWith)) {
+        co_return;
+    }
+
+    detectChanges(page->deployments);
+    std::optional<qint64> next;
+    if (page->pagination) {
+        next = page->pagination->next;
+    }
+    merge(std::move(page->deployments), next);
+    updateProductionDeploymentIds();
+    updateMenuBarState();
+    setError(std::nullopt);
+}
+
+void DeploymentStore::detectChanges(const QList<Deployment>& page)
+{
+    for (const Deployment& deployment : page) {
+        const auto previous = m_previousDeploymentStates.constFind(deployment.uid);
+        if (previous != m_previousDeploymentStates.constEnd() && *previous != deployment.state &&
+            m_settings.notificationsEnabled()) {
+            const bool announce = (deployment.state == DeploymentState::Ready && m_settings.notifyOnSuccess()) ||
+                                  (deployment.state == DeploymentState::Error && m_settings.notifyOnFailure());
+            if (announce) {
+                std::optional<QString> message;
+                if (deployment.meta) {
+                    message = deployment.meta->githubCommitMessage;
+                }
+                std::optional<QString> url;
+                if (!deployment.url.isEmpty()) {
+                    url = deployment.url;
+                }
+                m_notifications.notify(deployment.name, deployment.state, message, url);
+            }
+        }
+        m_previousDeploymentStates.insert(deployment.uid, deployment.state);
+    }
+}
+
+void DeploymentStore::merge(QList<Deployment> page, std::optional<qint64> next)
+{
+    if (!m_hasOlderPages) {
+        setDeployments(std::move(page));
+        setNextPage(next);
+        return;
+    }
+
+    // Older items stay unless the fresh page has them, or they are newer than its oldest item
+    // and missing from it (deleted at the service meanwhile).
+    const qint64 boundary = page.isEmpty() ? std::numeric_limits<qint64>::max() : page.constLast().created;
+    QSet<QString> fresh;
+    fresh.reserve(page.size());
+    for (const Deployment& deployment : std::as_const(page)) {
+        fresh.insert(deployment.uid);
+    }
+    QList<Deployment> merged = std::move(page);
+    merged.reserve(merged.size() + m_deployments.size());
+    for (const Deployment& deployment : std::as_const(m_deployments)) {
+        if (!fresh.contains(deployment.uid) && deployment.created <= boundary) {
+            merged.append(deployment);
+        }
+    }
+    setDeployments(std::move(merged));
+}
+
+QCoro::Task<> DeploymentStore::loadMore()
+{
+    if (!m_nextPage || m_isLoadingMore) {
+        co_return;
+    }
+    const qint64 cursor = *m_nextPage;
+    const Selection startedWith = selection();
+    setIsLoadingMore(true);
+
+    auto page = co_await m_api.fetchDeployments(startedWith.projectId, cursor, pageSize);
+    if (!page) {
+        if (startedWith.session == m_session) {
+            setLoadMoreFailed(true);
+            handleError(page.error());
+        }
+        setIsLoadingMore(false);
+        co_return;
+    }
+    if (!isCurrent(startedWith) || m_nextPage != cursor) {
+        setIsLoadingMore(false);
+        co_return;
+    }
+
+    QSet<QString> shown;
+    shown.reserve(m_deployments.size());
+    for (const Deployment& deployment : std::as_const(m_deployments)) {
+        shown.insert(deployment.uid);
+    }
+    // Taken out rather than copied: a long history is extended a page at a time.
+    QList<Deployment> extended = std::exchange(m_deployments, {});
+    for (Deployment& deployment : page->deployments) {
+        if (!shown.contains(deployment.uid)) {
+            shown.insert(deployment.uid);
+            extended.append(std::move(deployment));
+        }
+    }
+    setDeployments(std::move(extended));
+    setNextPage(page->pagination ? page->pagination->next : std::nullopt);
+    m_hasOlderPages = true;
+    setLoadMoreFailed(false);
+    updateProductionDeploymentIds();
+    setIsLoadingMore(false);
+}
+
+void DeploymentStore::updateProductionDeploymentIds()
+{
+    QSet<QString> result;
+    QSet<QString> seenProjects;
+    for (const Deployment& deployment : std::as_const(m_deployments)) {
+        if (!deployment.isLiveProduction() || seenProjects.contains(deployment.name)) {
+            continue;
+        }
+        seenProjects.insert(deployment.name);
+        result.insert(deployment.uid);
+    }
+    setCurrentProductionDeploymentIds(std::move(result));
+}
+
+// ---- refresh ----
+
+QCoro::Task<> DeploymentStore::refresh()
+{
+    if (m_currentUser || m_isScopedToken) {
+        co_await loadDeployments();
+    } else if (!m_isLoading) {
+        co_await loadInitialData();
+    }
+}
+
+void DeploymentStore::stopRefreshTimer()
+{
+    if (m_refreshTimer) {
+        // A tick can end in a sign-out or a new timer before its own emission has returned.
+        m_refreshTimer->stop();
+        m_refreshTimer.release()->deleteLater();
+    }
+}
+
+void DeploymentStore::startRefreshTimer()
+{
+    stopRefreshTimer();
+    auto timer = std::make_unique<QTimer>();
+    timer->setInterval(m_refreshPeriod);
+    timer->setTimerType(Qt::CoarseTimer);
+    // Held weakly: the timer must not be what keeps the store usable.
+    QObject::connect(timer.get(), &QTimer::timeout, timer.get(), [store = QPointer(this)] {
+        if (store) {
+            store->fireRefreshTimer();
+        }
+    });
+    timer->start();
+    m_refreshTimer = std::move(timer);
+}
+
+void DeploymentStore::fireRefreshTimer()
+{
+    spawn(refresh());
+}
+
+MenuBarIconState DeploymentStore::menuBarStateFor(const QList<Deployment>& deployments)
+{
+    if (deployments.isEmpty()) {
+        return MenuBarIconState::Normal;
+    }
+    switch (deployments.constFirst().state) {
+    case DeploymentState::Building:
+    case DeploymentState::Initializing:
+    case DeploymentState::Queued:
+        return MenuBarIconState::Building;
+    case DeploymentState::Error:
+    case DeploymentState::Blocked:
+        return MenuBarIconState::Error;
+    case DeploymentState::Ready:
+    case DeploymentState::Canceled:
+        break;
+    }
+    return MenuBarIconState::Normal;
+}
+
+void DeploymentStore::updateMenuBarState()
+{
+    m_messages.postDeploymentStatusChanged(menuBarStateFor(m_deployments));
+}
+
+// ---- background tasks ----
+
+void DeploymentStore::spawn(QCoro::Task<> task)
+{
+    // Dropping an unfinished task lets it run on and free itself when it ends.
+    [[maybe_unused]] QCoro::Task<> running = track(std::move(task));
+}
+
+QCoro::Task<> DeploymentStore::track(QCoro::Task<> task)
+{
+    ++m_pendingTasks;
+    co_await std::move(task);
+    --m_pendingTasks;
+}
+
+// ---- property writes: every assignment signals, also of an equal value ----
+
+void DeploymentStore::setIsAuthenticated(bool value)
+{
+    m_isAuthenticated = value;
+    Q_EMIT isAuthenticatedChanged();
+}
+
+void DeploymentStore::setCurrentUser(std::optional<User> value)
+{
+    m_currentUser = std::move(value);
+    Q_EMIT currentUserChanged();
+}
+
+void DeploymentStore::setIsScopedToken(bool value)
+{
+    m_isScopedToken = value;
+    Q_EMIT isScopedTokenChanged();
+}
+
+void DeploymentStore::setTeams(QList<Team> value)
+{
+    m_teams = std::move(value);
+    Q_EMIT teamsChanged();
+}
+
+void DeploymentStore::setSelectedTeam(std::optional<Team> value)
+{
+    m_selectedTeam = std::move(value);
+    Q_EMIT selectedTeamChanged();
+}
+
+void DeploymentStore::setProjects(QList<Project> value)
+{
+    m_projects = std::move(value);
+    Q_EMIT projectsChanged();
+}
+
+void DeploymentStore::setSelectedProject(std::optional<Project> value)
+{
+    m_selectedProject = std::move(value);
+    Q_EMIT selectedProjectChanged();
+}
+
+void DeploymentStore::setDeployments(QList<Deployment> value)
+{
+    m_deployments = std::move(value);
+    Q_EMIT deploymentsChanged();
+}
+
+void DeploymentStore::setNextPage(std::optional<qint64> value)
+{
+    m_nextPage = std::move(value);
+    Q_EMIT nextPageChanged();
+}
+
+void DeploymentStore::setIsLoadingMore(bool value)
+{
+    m_isLoadingMore = value;
+    Q_EMIT isLoadingMoreChanged();
+}
+
+void DeploymentStore::setLoadMoreFailed(bool value)
+{
+    m_loadMoreFailed = value;
+    Q_EMIT loadMoreFailedChanged();
+}
+
+void DeploymentStore::setIsLoading(bool value)
+{
+    m_isLoading = value;
+    Q_EMIT isLoadingChanged();
+}
+
+void DeploymentStore::setError(std::optional<QString> value)
+{
+    m_error = std::move(value);
+    Q_EMIT errorChanged();
+}
+
+void DeploymentStore::setSignedOutReason(std::optional<QString> value)
+{
+    m_signedOutReason = std::move(value);
+    Q_EMIT signedOutReasonChanged();
+}
+
+void DeploymentStore::setCurrentProductionDeploymentIds(QSet<QString> value)
+{
+    m_currentProductionDeploymentIds = std::move(value);
+    Q_EMIT currentProductionDeploymentIdsChanged();
+}
+
+} // namespace quorvane

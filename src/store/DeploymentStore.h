@@ -1,0 +1,244 @@
+#pragma once
+
+#include "api/APIError.h"
+#include "model/Account.h"
+#include "model/Deployment.h"
+#include "storage/MessageCenter.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class QTimer;
+
+namespace quorvane {
+
+class KeychainManager;
+class NotificationManager;
+class SettingsManager;
+class VercelAPI;
+
+// The one observable application state, and everything that loads it.
+//
+// Lives on the main thread; every property is written there and signals on every assignment,
+// also of an equal value. Operations that talk to the service are coroutines that ask, wait, then
+// apply the answer only if the session, team, project (and for older pages the cursor) are still
+// the ones they started with; there is no lock and no queue.
+class DeploymentStore : public QObject
+{
+    Q_OBJECT
+    // A token is stored and the user is signed in.
+    Q_PROPERTY(bool isAuthenticated READ isAuthenticated NOTIFY isAuthenticatedChanged)
+    // The signed-in user; none until the user request succeeded, and always none for a scoped token.
+    Q_PROPERTY(std::optional<quorvane::User> currentUser READ currentUser NOTIFY currentUserChanged)
+    // The token may not read the user (it is limited to a team or project).
+    Q_PROPERTY(bool isScopedToken READ isScopedToken NOTIFY isScopedTokenChanged)
+    // The user's teams, in the service's order; empty for a scoped token.
+    Q_PROPERTY(QList<quorvane::Team> teams READ teams NOTIFY teamsChanged)
+    // The chosen team; none is the personal account.
+    Q_PROPERTY(std::optional<quorvane::Team> selectedTeam READ selectedTeam NOTIFY selectedTeamChanged)
+    // Projects of the chosen account (the first page only).
+    Q_PROPERTY(QList<quorvane::Project> projects READ projects NOTIFY projectsChanged)
+    // The chosen project; none is all projects.
+    Q_PROPERTY(std::optional<quorvane::Project> selectedProject READ selectedProject NOTIFY selectedProjectChanged)
+    // The loaded deployments, newest first: the latest first page, then the older pages appended.
+    Q_PROPERTY(QList<quorvane::Deployment> deployments READ deployments NOTIFY deploymentsChanged)
+    // Cursor of the next older page; none when there is none.
+    Q_PROPERTY(std::optional<qint64> nextPage READ nextPage NOTIFY nextPageChanged)
+    // A request for an older page is running.
+    Q_PROPERTY(bool isLoadingMore READ isLoadingMore NOTIFY isLoadingMoreChanged)
+    // The last request for an older page failed.
+    Q_PROPERTY(bool loadMoreFailed READ loadMoreFailed NOTIFY loadMoreFailedChanged)
+    // The initial load or a sign-in is running.
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    // Message of the last failure.
+    Q_PROPERTY(std::optional<QString> error READ error NOTIFY errorChanged)
+    // Why the user was signed out without asking; shown on the sign-in page.
+    Q_PROPERTY(std::optional<QString> signedOutReason READ signedOutReason NOTIFY signedOutReasonChanged)
+    // Uids of the deployments that serve their project's production domain, one per project.
+    Q_PROPERTY(QSet<QString> currentProductionDeploymentIds READ currentProductionDeploymentIds NOTIFY
+                   currentProductionDeploymentIdsChanged)
+
+public:
+    static constexpr int pageSize = 20;
+    static constexpr std::chrono::milliseconds refreshPeriod{10'000};
+    static constexpr QLatin1StringView tokenExpiredMessage{
+        "Your access token expired or was revoked. Create a new token to sign back in."};
+
+    // The process-wide store over the shared client, token store, notifications and preferences.
+    // Created on first use on the main thread, never destroyed; creation starts loading.
+    static DeploymentStore& shared();
+
+    // Starts at once: reads the token and, when there is one, runs the initial load.
+    // The collaborators must outlive the store and every task it started.
+    DeploymentStore(VercelAPI& api, KeychainManager& keychain, NotificationManager& notifications,
+                    SettingsManager& settings, MessageCenter& messages, QObject* parent = nullptr);
+    ~DeploymentStore() override;
+
+    [[nodiscard]] bool isAuthenticated() const { return m_isAuthenticated; }
+    [[nodiscard]] const std::optional<User>& currentUser() const { return m_currentUser; }
+    [[nodiscard]] bool isScopedToken() const { return m_isScopedToken; }
+    [[nodiscard]] const QList<Team>& teams() const { return m_teams; }
+    [[nodiscard]] const std::optional<Team>& selectedTeam() const { return m_selectedTeam; }
+    [[nodiscard]] const QList<Project>& projects() const { return m_projects; }
+    [[nodiscard]] const std::optional<Project>& selectedProject() const { return m_selectedProject; }
+    [[nodiscard]] const QList<Deployment>& deployments() const { return m_deployments; }
+    [[nodiscard]] std::optional<qint64> nextPage() const { return m_nextPage; }
+    [[nodiscard]] bool isLoadingMore() const { return m_isLoadingMore; }
+    [[nodiscard]] bool loadMoreFailed() const { return m_loadMoreFailed; }
+    [[nodiscard]] bool isLoading() const { return m_isLoading; }
+    [[nodiscard]] const std::optional<QString>& error() const { return m_error; }
+    [[nodiscard]] const std::optional<QString>& signedOutReason() const { return m_signedOutReason; }
+    [[nodiscard]] const QSet<QString>& currentProductionDeploymentIds() const
+    {
+        return m_currentProductionDeploymentIds;
+    }
+    // An older page has been appended since the last reset.
+    [[nodiscard]] bool hasOlderPages() const { return m_hasOlderPages; }
+    // The last state seen of each deployment on a first page.
+    [[nodiscard]] const QHash<QString, DeploymentState>& previousDeploymentStates() const
+    {
+        return m_previousDeploymentStates;
+    }
+
+    [[nodiscard]] VercelAPI& api() const { return m_api; }
+
+    // Checks a pasted (already trimmed) token with the service, stores it and loads everything.
+    // False, with the reason in error, when the service did not accept it.
+    QCoro::Task<bool> signIn(QString token);
+    // Stops refreshing, deletes the stored token and team id and resets every property.
+    void signOut();
+    // A refused token signs out with tokenExpiredMessage; any other failure becomes error.
+    void handleError(const ClientError& error);
+
+    QCoro::Task<> loadInitialData();
+    // Reloads the first page, or retries the initial load while nothing has been loaded.
+    QCoro::Task<> refresh();
+
+    // Returns at once; the projects and then the deployments of that account load in the background.
+    void selectTeam(std::optional<Team> team);
+    // Returns at once; the deployments of that project load in the background.
+    void selectProject(std::optional<Project> project);
+
+    QCoro::Task<> loadProjects();
+    QCoro::Task<> loadDeployments();
+    // Appends the next older page.
+    QCoro::Task<> loadMore();
+
+    // Replaces the refresh timer by a new one that first fires one period from now.
+    void startRefreshTimer();
+    void updateProductionDeploymentIds();
+    void updateMenuBarState();
+
+    // The icon state a list shows: the newest deployment's.
+    static MenuBarIconState menuBarStateFor(const QList<Deployment>& deployments);
+
+    // For tests and benchmarks only.
+    // Background tasks (start-up, team and project changes, timer ticks) that have not finished.
+    [[nodiscard]] int pendingTasks() const { return m_pendingTasks; }
+    // The running refresh timer, or null while there is none.
+    [[nodiscard]] const QTimer* refreshTimer() const { return m_refreshTimer.get(); }
+    // Runs what a tick of the refresh timer runs, without waiting for it.
+    void fireRefreshTimer();
+    // The period of timers started from now on.
+    void setRefreshPeriodForTesting(std::chrono::milliseconds period) { m_refreshPeriod = period; }
+
+Q_SIGNALS:
+    void isAuthenticatedChanged();
+    void currentUserChanged();
+    void isScopedTokenChanged();
+    void teamsChanged();
+    void selectedTeamChanged();
+    void projectsChanged();
+    void selectedProjectChanged();
+    void deploymentsChanged();
+    void nextPageChanged();
+    void isLoadingMoreChanged();
+    void loadMoreFailedChanged();
+    void isLoadingChanged();
+    void errorChanged();
+    void signedOutReasonChanged();
+    void currentProductionDeploymentIdsChanged();
+
+private:
+    // What an answer must still match to be applied.
+    struct Selection
+    {
+        quint64 session = 0;
+        std::optional<QString> teamId;
+        std::optional<QString> projectId;
+        bool operator==(const Selection&) const = default;
+    };
+
+    [[nodiscard]] Selection selection() const;
+    // Signed in, in the same session, with the same team and project as when the request started.
+    [[nodiscard]] bool isCurrent(const Selection& startedWith) const;
+
+    QCoro::Task<> start();
+    void stopRefreshTimer();
+    QCoro::Task<> switchTeam(std::optional<QString> teamId);
+    void spawn(QCoro::Task<> task);
+    QCoro::Task<> track(QCoro::Task<> task);
+
+    void detectChanges(const QList<Deployment>& page);
+    void merge(QList<Deployment> page, std::optional<qint64> next);
+
+    void setIsAuthenticated(bool value);
+    void setCurrentUser(std::optional<User> value);
+    void setIsScopedToken(bool value);
+    void setTeams(QList<Team> value);
+    void setSelectedTeam(std::optional<Team> value);
+    void setProjects(QList<Project> value);
+    void setSelectedProject(std::optional<Project> value);
+    void setDeployments(QList<Deployment> value);
+    void setNextPage(std::optional<qint64> value);
+    void setIsLoadingMore(bool value);
+    void setLoadMoreFailed(bool value);
+    void setIsLoading(bool value);
+    void setError(std::optional<QString> value);
+    void setSignedOutReason(std::optional<QString> value);
+    void setCurrentProductionDeploymentIds(QSet<QString> value);
+
+    VercelAPI& m_api;
+    KeychainManager& m_keychain;
+    NotificationManager& m_notifications;
+    SettingsManager& m_settings;
+    MessageCenter& m_messages;
+
+    bool m_isAuthenticated = false;
+    std::optional<User> m_currentUser;
+    bool m_isScopedToken = false;
+    QList<Team> m_teams;
+    std::optional<Team> m_selectedTeam;
+    QList<Project> m_projects;
+    std::optional<Project> m_selectedProject;
+    QList<Deployment> m_deployments;
+    std::optional<qint64> m_nextPage;
+    bool m_isLoadingMore = false;
+    bool m_loadMoreFailed = false;
+    bool m_hasOlderPages = false;
+    bool m_isLoading = false;
+    std::optional<QString> m_error;
+    std::optional<QString> m_signedOutReason;
+    QSet<QString> m_currentProductionDeploymentIds;
+
+    std::unique_ptr<QTimer> m_refreshTimer;
+    std::chrono::milliseconds m_refreshPeriod = refreshPeriod;
+    QHash<QString, DeploymentState> m_previousDeploymentStates;
+
+    // Moves on at every sign-in and sign-out, so an answer to a request of an earlier session is
+    // never applied to a later one, even when team and project happen to match.
+    quint64 m_session = 0;
+    int m_signInsRunning = 0;
+    int m_pendingTasks = 0;
+};
+
+} // namespace quorvane
