@@ -314,11 +314,13 @@ void DeploymentStore::merge(QList<Deployment> page, std::optional<qint64> next)
     for (const Deployment& deployment : std::as_const(page)) {
         fresh.insert(deployment.uid);
     }
+    // The kept items are moved over, not copied: with a long history this walk is the tick's cost.
+    QList<Deployment> previous = std::exchange(m_deployments, {});
     QList<Deployment> merged = std::move(page);
-    merged.reserve(merged.size() + m_deployments.size());
-    for (const Deployment& deployment : std::as_const(m_deployments)) {
+    merged.reserve(merged.size() + previous.size());
+    for (Deployment& deployment : previous) {
         if (!fresh.contains(deployment.uid) && deployment.created <= boundary) {
-            merged.append(deployment);
+            merged.append(std::move(deployment));
         }
     }
     setDeployments(std::move(merged));
