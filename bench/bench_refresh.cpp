@@ -18,7 +18,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
-
 #include <ctime>
 
 using namespace quorvane;
@@ -93,8 +92,9 @@ int main(int argc, char** argv)
 
     QTemporaryDir dir;
     MessageCenter messages;
-    SettingsManager settings(std::make_unique<QSettings>(dir.filePath(QStringLiteral("bench.conf")), QSettings::IniFormat),
-                             messages);
+    SettingsManager settings(
+        std::make_unique<QSettings>(dir.filePath(QStringLiteral("bench.conf")), QSettings::IniFormat),
+        messages);
     KeychainManager keychain(std::make_unique<MemorySecretBackend>());
     (void)run(keychain.saveToken(token));
     VercelAPI api(keychain, baseUrl);
@@ -102,7 +102,8 @@ int main(int argc, char** argv)
 
     // The last column is the cost above the one-page case, per 1000 loaded deployments: flat when
     // the tick grows linearly with the list.
-    std::printf("%-44s %14s %14s %22s\n", "refresh tick, nothing changed", "main CPU", "wall", "extra CPU per 1000");
+    std::printf("%-44s %14s %14s %22s\n", "refresh tick, nothing changed", "main CPU", "wall",
+                "extra CPU per 1000");
     std::optional<double> onePage;
     for (const int size : sizes) {
         DeploymentStore store(api, keychain, notifications, settings, messages);
@@ -130,7 +131,8 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents();
     }
 
-    QMetaObject::invokeMethod(&serverContext, [sim] { delete sim; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        &serverContext, [sim] { delete sim; }, Qt::BlockingQueuedConnection);
     serverThread.quit();
     serverThread.wait();
     return 0;

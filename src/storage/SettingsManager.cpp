@@ -19,7 +19,8 @@ SettingsManager& SettingsManager::shared()
 {
     static auto* const instance = [] {
         const QString& path = sharedFileOverride();
-        auto settings = path.isEmpty() ? userSettings() : std::make_unique<QSettings>(path, QSettings::IniFormat);
+        auto settings =
+            path.isEmpty() ? userSettings() : std::make_unique<QSettings>(path, QSettings::IniFormat);
         return new SettingsManager(std::move(settings), MessageCenter::shared());
     }();
     return *instance;
@@ -27,8 +28,8 @@ SettingsManager& SettingsManager::shared()
 
 std::unique_ptr<QSettings> SettingsManager::userSettings()
 {
-    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quorvane"),
-                                       QStringLiteral("Quorvane"));
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                       QStringLiteral("Quorvane"), QStringLiteral("Quorvane"));
 }
 
 void SettingsManager::setSharedSettingsFile(const QString& path)
@@ -36,7 +37,8 @@ void SettingsManager::setSharedSettingsFile(const QString& path)
     sharedFileOverride() = path;
 }
 
-SettingsManager::SettingsManager(std::unique_ptr<QSettings> settings, MessageCenter& messages, QObject* parent)
+SettingsManager::SettingsManager(std::unique_ptr<QSettings> settings, MessageCenter& messages,
+                                 QObject* parent)
     : QObject(parent), m_settings(std::move(settings)), m_messages(messages)
 {
     // First start: every key gets its value once; a key that holds anything, of any type, is kept.
@@ -71,38 +73,34 @@ QString SettingsManager::fileName() const
 
 void SettingsManager::setNotificationsEnabled(bool enabled)
 {
-    m_notificationsEnabled = enabled;
-    write(notificationsEnabledKey, enabled);
-    Q_EMIT notificationsEnabledChanged();
+    assign(m_notificationsEnabled, notificationsEnabledKey, enabled,
+           &SettingsManager::notificationsEnabledChanged);
 }
 
 void SettingsManager::setNotifyOnSuccess(bool enabled)
 {
-    m_notifyOnSuccess = enabled;
-    write(notifyOnSuccessKey, enabled);
-    Q_EMIT notifyOnSuccessChanged();
+    assign(m_notifyOnSuccess, notifyOnSuccessKey, enabled, &SettingsManager::notifyOnSuccessChanged);
 }
 
 void SettingsManager::setNotifyOnFailure(bool enabled)
 {
-    m_notifyOnFailure = enabled;
-    write(notifyOnFailureKey, enabled);
-    Q_EMIT notifyOnFailureChanged();
+    assign(m_notifyOnFailure, notifyOnFailureKey, enabled, &SettingsManager::notifyOnFailureChanged);
 }
 
 void SettingsManager::setDynamicMenuBarIcon(bool enabled)
 {
-    m_dynamicMenuBarIcon = enabled;
-    write(dynamicMenuBarIconKey, enabled);
-    Q_EMIT dynamicMenuBarIconChanged();
+    assign(m_dynamicMenuBarIcon, dynamicMenuBarIconKey, enabled, &SettingsManager::dynamicMenuBarIconChanged);
     m_messages.postMenuBarIconSettingChanged();
 }
 
-void SettingsManager::write(QLatin1StringView key, bool value)
+void SettingsManager::assign(bool& field, QLatin1StringView key, bool value,
+                             void (SettingsManager::*changed)())
 {
+    field = value;
     // Written through at once: the process may be ended from the settings page at any moment.
     m_settings->setValue(key, value);
     m_settings->sync();
+    Q_EMIT(this->*changed)();
 }
 
 } // namespace quorvane

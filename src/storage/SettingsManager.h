@@ -3,7 +3,6 @@
 #include <QLatin1StringView>
 #include <QObject>
 #include <QSettings>
-
 #include <memory>
 
 namespace quorvane {
@@ -21,9 +20,11 @@ class SettingsManager : public QObject
     Q_PROPERTY(bool notificationsEnabled READ notificationsEnabled WRITE setNotificationsEnabled NOTIFY
                    notificationsEnabledChanged)
     // A deployment that becomes ready is announced.
-    Q_PROPERTY(bool notifyOnSuccess READ notifyOnSuccess WRITE setNotifyOnSuccess NOTIFY notifyOnSuccessChanged)
+    Q_PROPERTY(
+        bool notifyOnSuccess READ notifyOnSuccess WRITE setNotifyOnSuccess NOTIFY notifyOnSuccessChanged)
     // A deployment that fails is announced.
-    Q_PROPERTY(bool notifyOnFailure READ notifyOnFailure WRITE setNotifyOnFailure NOTIFY notifyOnFailureChanged)
+    Q_PROPERTY(
+        bool notifyOnFailure READ notifyOnFailure WRITE setNotifyOnFailure NOTIFY notifyOnFailureChanged)
     // The tray icon takes the colour of the newest deployment's state.
     Q_PROPERTY(bool dynamicMenuBarIcon READ dynamicMenuBarIcon WRITE setDynamicMenuBarIcon NOTIFY
                    dynamicMenuBarIconChanged)
@@ -70,7 +71,7 @@ Q_SIGNALS:
     void dynamicMenuBarIconChanged();
 
 private:
-    void write(QLatin1StringView key, bool value);
+    void assign(bool& field, QLatin1StringView key, bool value, void (SettingsManager::*changed)());
 
     std::unique_ptr<QSettings> m_settings;
     MessageCenter& m_messages;

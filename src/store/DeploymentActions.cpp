@@ -3,14 +3,12 @@
 #include "api/VercelAPI.h"
 #include "store/DeploymentStore.h"
 
-
 namespace quorvane {
 
-DeploymentActions::DeploymentActions(DeploymentStore& store, Deployment deployment, std::function<void()> onBack,
-                                     QObject* parent)
+DeploymentActions::DeploymentActions(DeploymentStore& store, Deployment deployment,
+                                     std::function<void()> onBack, QObject* parent)
     : QObject(parent), m_store(store), m_deployment(std::move(deployment)), m_onBack(std::move(onBack))
-{
-}
+{}
 
 DeploymentActions::~DeploymentActions() = default;
 

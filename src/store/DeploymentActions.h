@@ -2,11 +2,9 @@
 
 #include "model/Deployment.h"
 
+#include <QCoroTask>
 #include <QObject>
 #include <QPointer>
-
-#include <QCoroTask>
-
 #include <functional>
 
 namespace quorvane {

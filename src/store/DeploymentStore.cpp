@@ -7,7 +7,6 @@
 
 #include <QPointer>
 #include <QTimer>
-
 #include <limits>
 #include <utility>
 
@@ -26,14 +25,15 @@ std::optional<QString> idOf(const auto& item)
 
 DeploymentStore& DeploymentStore::shared()
 {
-    static auto* const instance = new DeploymentStore(VercelAPI::shared(), KeychainManager::shared(),
-                                                      NotificationManager::shared(), SettingsManager::shared(),
-                                                      MessageCenter::shared());
+    static auto* const instance =
+        new DeploymentStore(VercelAPI::shared(), KeychainManager::shared(), NotificationManager::shared(),
+                            SettingsManager::shared(), MessageCenter::shared());
     return *instance;
 }
 
-DeploymentStore::DeploymentStore(VercelAPI& api, KeychainManager& keychain, NotificationManager& notifications,
-                                 SettingsManager& settings, MessageCenter& messages, QObject* parent)
+DeploymentStore::DeploymentStore(VercelAPI& api, KeychainManager& keychain,
+                                 NotificationManager& notifications, SettingsManager& settings,
+                                 MessageCenter& messages, QObject* parent)
     : QObject(parent), m_api(api), m_keychain(keychain), m_notifications(notifications), m_settings(settings),
       m_messages(messages)
 {
@@ -243,7 +243,8 @@ QCoro::Task<> DeploymentStore::loadProjects()
         }
         co_return;
     }
-    if (!m_isAuthenticated || startedWith.session != m_session || idOf(m_selectedTeam) != startedWith.teamId) {
+    if (!m_isAuthenticated || startedWith.session != m_session ||
+        idOf(m_selectedTeam) != startedWith.teamId) {
         co_return;
     }
     setProjects(std::move(*projects));
@@ -280,8 +281,9 @@ void DeploymentStore::detectChanges(const QList<Deployment>& page)
         const auto previous = m_previousDeploymentStates.constFind(deployment.uid);
         if (previous != m_previousDeploymentStates.constEnd() && *previous != deployment.state &&
             m_settings.notificationsEnabled()) {
-            const bool announce = (deployment.state == DeploymentState::Ready && m_settings.notifyOnSuccess()) ||
-                                  (deployment.state == DeploymentState::Error && m_settings.notifyOnFailure());
+            const bool announce =
+                (deployment.state == DeploymentState::Ready && m_settings.notifyOnSuccess()) ||
+                (deployment.state == DeploymentState::Error && m_settings.notifyOnFailure());
             if (announce) {
                 std::optional<QString> message;
                 if (deployment.meta) {
@@ -469,92 +471,78 @@ QCoro::Task<> DeploymentStore::track(QCoro::Task<> task)
 
 void DeploymentStore::setIsAuthenticated(bool value)
 {
-    m_isAuthenticated = value;
-    Q_EMIT isAuthenticatedChanged();
+    assign(m_isAuthenticated, std::move(value), &DeploymentStore::isAuthenticatedChanged);
 }
 
 void DeploymentStore::setCurrentUser(std::optional<User> value)
 {
-    m_currentUser = std::move(value);
-    Q_EMIT currentUserChanged();
+    assign(m_currentUser, std::move(value), &DeploymentStore::currentUserChanged);
 }
 
 void DeploymentStore::setIsScopedToken(bool value)
 {
-    m_isScopedToken = value;
-    Q_EMIT isScopedTokenChanged();
+    assign(m_isScopedToken, std::move(value), &DeploymentStore::isScopedTokenChanged);
 }
 
 void DeploymentStore::setTeams(QList<Team> value)
 {
-    m_teams = std::move(value);
-    Q_EMIT teamsChanged();
+    assign(m_teams, std::move(value), &DeploymentStore::teamsChanged);
 }
 
 void DeploymentStore::setSelectedTeam(std::optional<Team> value)
 {
-    m_selectedTeam = std::move(value);
-    Q_EMIT selectedTeamChanged();
+    assign(m_selectedTeam, std::move(value), &DeploymentStore::selectedTeamChanged);
 }
 
 void DeploymentStore::setProjects(QList<Project> value)
 {
-    m_projects = std::move(value);
-    Q_EMIT projectsChanged();
+    assign(m_projects, std::move(value), &DeploymentStore::projectsChanged);
 }
 
 void DeploymentStore::setSelectedProject(std::optional<Project> value)
 {
-    m_selectedProject = std::move(value);
-    Q_EMIT selectedProjectChanged();
+    assign(m_selectedProject, std::move(value), &DeploymentStore::selectedProjectChanged);
 }
 
 void DeploymentStore::setDeployments(QList<Deployment> value)
 {
-    m_deployments = std::move(value);
-    Q_EMIT deploymentsChanged();
+    assign(m_deployments, std::move(value), &DeploymentStore::deploymentsChanged);
 }
 
 void DeploymentStore::setNextPage(std::optional<qint64> value)
 {
-    m_nextPage = std::move(value);
-    Q_EMIT nextPageChanged();
+    assign(m_nextPage, std::move(value), &DeploymentStore::nextPageChanged);
 }
 
 void DeploymentStore::setIsLoadingMore(bool value)
 {
-    m_isLoadingMore = value;
-    Q_EMIT isLoadingMoreChanged();
+    assign(m_isLoadingMore, std::move(value), &DeploymentStore::isLoadingMoreChanged);
 }
 
 void DeploymentStore::setLoadMoreFailed(bool value)
 {
-    m_loadMoreFailed = value;
-    Q_EMIT loadMoreFailedChanged();
+    assign(m_loadMoreFailed, std::move(value), &DeploymentStore::loadMoreFailedChanged);
 }
 
 void DeploymentStore::setIsLoading(bool value)
 {
-    m_isLoading = value;
-    Q_EMIT isLoadingChanged();
+    assign(m_isLoading, std::move(value), &DeploymentStore::isLoadingChanged);
 }
 
 void DeploymentStore::setError(std::optional<QString> value)
 {
-    m_error = std::move(value);
-    Q_EMIT errorChanged();
+    assign(m_error, std::move(value), &DeploymentStore::errorChanged);
 }
 
 void DeploymentStore::setSignedOutReason(std::optional<QString> value)
 {
-    m_signedOutReason = std::move(value);
-    Q_EMIT signedOutReasonChanged();
+    assign(m_signedOutReason, std::move(value), &DeploymentStore::signedOutReasonChanged);
 }
 
 void DeploymentStore::setCurrentProductionDeploymentIds(QSet<QString> value)
 {
-    m_currentProductionDeploymentIds = std::move(value);
-    Q_EMIT currentProductionDeploymentIdsChanged();
+    assign(m_currentProductionDeploymentIds, std::move(value),
+           &DeploymentStore::currentProductionDeploymentIdsChanged);
 }
 
 } // namespace quorvane

@@ -5,14 +5,12 @@
 #include "model/Deployment.h"
 #include "storage/MessageCenter.h"
 
+#include <QCoroTask>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
-
-#include <QCoroTask>
-
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -48,7 +46,8 @@ class DeploymentStore : public QObject
     // Projects of the chosen account (the first page only).
     Q_PROPERTY(QList<quorvane::Project> projects READ projects NOTIFY projectsChanged)
     // The chosen project; none is all projects.
-    Q_PROPERTY(std::optional<quorvane::Project> selectedProject READ selectedProject NOTIFY selectedProjectChanged)
+    Q_PROPERTY(
+        std::optional<quorvane::Project> selectedProject READ selectedProject NOTIFY selectedProjectChanged)
     // The loaded deployments, newest first: the latest first page, then the older pages appended.
     Q_PROPERTY(QList<quorvane::Deployment> deployments READ deployments NOTIFY deploymentsChanged)
     // Cursor of the next older page; none when there is none.
@@ -190,6 +189,13 @@ private:
 
     void detectChanges(const QList<Deployment>& page);
     void merge(QList<Deployment> page, std::optional<qint64> next);
+
+    // Every assignment signals, also of an equal value.
+    template <class T> void assign(T& member, T value, void (DeploymentStore::*changed)())
+    {
+        member = std::move(value);
+        Q_EMIT(this->*changed)();
+    }
 
     void setIsAuthenticated(bool value);
     void setCurrentUser(std::optional<User> value);

@@ -2,13 +2,12 @@
 
 #include "storage/SettingsManager.h"
 
+#include <QCoroDBusPendingCall>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QPointer>
 #include <QStringList>
 #include <QVariantMap>
-
-#include <QCoroDBusPendingCall>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -98,7 +97,8 @@ QCoro::Task<> NotificationManager::requestAuthorization()
 }
 
 void NotificationManager::notify(const QString& name, DeploymentState state,
-                                 const std::optional<QString>& commitMessage, const std::optional<QString>& url)
+                                 const std::optional<QString>& commitMessage,
+                                 const std::optional<QString>& url)
 {
     if (!m_bus || !m_authorized || !m_settings.notificationsEnabled()) {
         return;
@@ -143,7 +143,8 @@ void NotificationManager::notify(const QString& name, DeploymentState state,
         hints.insert(u"url"_s, *url);
     }
 
-    QDBusMessage call = QDBusMessage::createMethodCall(serverService, serverPath, serverInterface, u"Notify"_s);
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(serverService, serverPath, serverInterface, u"Notify"_s);
     // replaces_id 0: every deployment gets a notification of its own. The icon comes from the
     // desktop entry.
     call << QString(applicationName) << quint32(0) << QString() << title << body << QStringList() << hints

@@ -2,13 +2,11 @@
 
 #include "model/Deployment.h"
 
+#include <QCoroTask>
 #include <QDBusConnection>
 #include <QLatin1StringView>
 #include <QObject>
 #include <QString>
-
-#include <QCoroTask>
-
 #include <optional>
 
 namespace quorvane {
@@ -36,7 +34,8 @@ public:
     static NotificationManager& shared();
 
     // bus none: no session bus.
-    NotificationManager(SettingsManager& settings, std::optional<QDBusConnection> bus, QObject* parent = nullptr);
+    NotificationManager(SettingsManager& settings, std::optional<QDBusConnection> bus,
+                        QObject* parent = nullptr);
     ~NotificationManager() override;
 
     [[nodiscard]] bool isAuthorized() const { return m_authorized; }

@@ -20,7 +20,8 @@ class TestPreferences : public QObject
 
     [[nodiscard]] std::unique_ptr<SettingsManager> open()
     {
-        return std::make_unique<SettingsManager>(std::make_unique<QSettings>(path(), QSettings::IniFormat), messages);
+        return std::make_unique<SettingsManager>(std::make_unique<QSettings>(path(), QSettings::IniFormat),
+                                                 messages);
     }
 
     // What another reader of the file sees right now.

@@ -16,14 +16,12 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <atomic>
 #include <memory>
 
 // Readable failures for the store's optional texts.
 namespace QTest {
-template <>
-inline char* toString(const std::optional<QString>& text)
+template <> inline char* toString(const std::optional<QString>& text)
 {
     return text ? QTest::toString(*text) : qstrdup("<none>");
 }
@@ -43,7 +41,10 @@ public:
         return MemorySecretBackend::add(account, data);
     }
 
-    [[nodiscard]] bool has(const QString& account) { return lookup(account).status == SecretLookup::Status::Found; }
+    [[nodiscard]] bool has(const QString& account)
+    {
+        return lookup(account).status == SecretLookup::Status::Found;
+    }
 
     std::atomic<bool> addsFail = false;
 };
@@ -62,7 +63,8 @@ struct StoreFixture
         keychain = std::make_unique<KeychainManager>(std::move(backend));
         api = std::make_unique<VercelAPI>(*keychain, sim.baseUrl().toString(), timeouts);
         settings = std::make_unique<SettingsManager>(
-            std::make_unique<QSettings>(dir.filePath(QStringLiteral("settings.conf")), QSettings::IniFormat), messages);
+            std::make_unique<QSettings>(dir.filePath(QStringLiteral("settings.conf")), QSettings::IniFormat),
+            messages);
         if (!recorder.start()) {
             qFatal("the notification recorder could not take its name on the session bus");
         }

@@ -1,5 +1,4 @@
 #include "StoreFixture.h"
-
 #include "store/DeploymentActions.h"
 
 #include <QSignalSpy>
@@ -169,8 +168,9 @@ private Q_SLOTS:
     {
         DeploymentStore& store = signedIn();
         auto actions = actionsFor(readyUid);
-        f->sim.setFault(Route::Redeploy,
-                        Fault::respond(400, R"({"error":{"code":"bad_request","message":"Deployment is archived"}})"));
+        f->sim.setFault(
+            Route::Redeploy,
+            Fault::respond(400, R"({"error":{"code":"bad_request","message":"Deployment is archived"}})"));
         const qsizetype loads = firstPageLoads();
         actions->redeploy();
         QTRY_COMPARE(backs, 1);

@@ -183,8 +183,8 @@ private Q_SLOTS:
         QCOMPARE(store.currentUser(), std::nullopt);
         QVERIFY(store.teams().isEmpty());
         // No team request; the token's team answers for projects and deployments.
-        QCOMPARE(withoutRepeats(f->targets()),
-                 QStringList({u"GET /v2/user"_s, u"GET /v9/projects?limit=20"_s, u"GET /v6/deployments?limit=20"_s}));
+        QCOMPARE(withoutRepeats(f->targets()), QStringList({u"GET /v2/user"_s, u"GET /v9/projects?limit=20"_s,
+                                                            u"GET /v6/deployments?limit=20"_s}));
         QCOMPARE(idsOf(store.projects()).size(), 2);
         QCOMPARE(store.deployments().size(), 2);
         QVERIFY(store.refreshTimer());
@@ -433,8 +433,9 @@ private Q_SLOTS:
     {
         DeploymentStore& store = signedIn();
         const QList<Deployment> before = store.deployments();
-        f->sim.setFault(Route::Deployments,
-                        Fault::respond(500, R"({"error":{"code":"internal","message":"Service hiccup"}})").times(1));
+        f->sim.setFault(
+            Route::Deployments,
+            Fault::respond(500, R"({"error":{"code":"internal","message":"Service hiccup"}})").times(1));
         run(store.refresh());
         QCOMPARE(store.error(), APIError::httpError(500, u"Service hiccup"_s).errorDescription());
         QCOMPARE(store.deployments(), before);
@@ -449,8 +450,8 @@ private Q_SLOTS:
     void stalledRequestBlocksNothing()
     {
         f.reset();
-        f = std::make_unique<StoreFixture>(RequestTimeouts{std::chrono::milliseconds(1'500),
-                                                           std::chrono::milliseconds(3'000)});
+        f = std::make_unique<StoreFixture>(
+            RequestTimeouts{std::chrono::milliseconds(1'500), std::chrono::milliseconds(3'000)});
         seedAccount(f->sim);
         DeploymentStore& store = signedIn();
         f->sim.setFault(Route::Deployments, Fault::stall().times(1));
@@ -581,15 +582,15 @@ private Q_SLOTS:
         addOlder(42);
         QJsonValue shown;
         f->sim.setFault(Route::Deployments, Fault::mutateJson([&](QJsonObject& body) {
-                                                  shown = body[u"deployments"_s].toArray().at(3);
-                                              }).times(1));
+                                                shown = body[u"deployments"_s].toArray().at(3);
+                                            }).times(1));
         DeploymentStore& store = signedIn();
         f->sim.setFault(Route::Deployments, Fault::mutateJson([&](QJsonObject& body) {
-                                                  QJsonArray list = body[u"deployments"_s].toArray();
-                                                  list.prepend(shown);
-                                                  list.append(list.at(1));
-                                                  body[u"deployments"_s] = list;
-                                              }).times(1));
+                                                QJsonArray list = body[u"deployments"_s].toArray();
+                                                list.prepend(shown);
+                                                list.append(list.at(1));
+                                                body[u"deployments"_s] = list;
+                                            }).times(1));
         run(store.loadMore());
         QCOMPARE(store.deployments().size(), 40);
         const QStringList uids = uidsOf(store.deployments());
@@ -677,8 +678,8 @@ private Q_SLOTS:
             expected.removeAt(4);
         } else if (change == u"empty") {
             f->sim.setFault(Route::Deployments, Fault::mutateJson([](QJsonObject& body) {
-                                                      body[u"deployments"_s] = QJsonArray();
-                                                  }).times(1));
+                                                    body[u"deployments"_s] = QJsonArray();
+                                                }).times(1));
         }
         run(store.refresh());
         QCOMPARE(uidsOf(store.deployments()), expected);
@@ -746,13 +747,17 @@ private Q_SLOTS:
         const QString ready = u"Deployment Ready"_s;
         const QString failed = u"Deployment Failed"_s;
         QTest::newRow("building to ready") << u"BUILDING"_s << u"READY"_s << true << true << true << ready;
-        QTest::newRow("ready, success off") << u"BUILDING"_s << u"READY"_s << true << false << true << QString();
+        QTest::newRow("ready, success off")
+            << u"BUILDING"_s << u"READY"_s << true << false << true << QString();
         QTest::newRow("building to error") << u"BUILDING"_s << u"ERROR"_s << true << false << true << failed;
-        QTest::newRow("error, failure off") << u"BUILDING"_s << u"ERROR"_s << true << true << false << QString();
+        QTest::newRow("error, failure off")
+            << u"BUILDING"_s << u"ERROR"_s << true << true << false << QString();
         QTest::newRow("queued to ready") << u"QUEUED"_s << u"READY"_s << true << true << false << ready;
-        QTest::newRow("building to canceled") << u"BUILDING"_s << u"CANCELED"_s << true << true << true << QString();
+        QTest::newRow("building to canceled")
+            << u"BUILDING"_s << u"CANCELED"_s << true << true << true << QString();
         QTest::newRow("ready twice") << u"READY"_s << u"READY"_s << true << true << true << QString();
-        QTest::newRow("notifications off") << u"BUILDING"_s << u"READY"_s << false << true << true << QString();
+        QTest::newRow("notifications off")
+            << u"BUILDING"_s << u"READY"_s << false << true << true << QString();
     }
 
     void notifiesOnFinishedBuilds()
@@ -874,8 +879,8 @@ private Q_SLOTS:
         QTest::newRow("building") << QStringList{u"BUILDING"_s, u"ERROR"_s} << MenuBarIconState::Building;
         QTest::newRow("blocked") << QStringList{u"BLOCKED"_s} << MenuBarIconState::Error;
         QTest::newRow("error") << QStringList{u"ERROR"_s, u"BUILDING"_s} << MenuBarIconState::Error;
-        QTest::newRow("canceled over building") << QStringList{u"CANCELED"_s, u"BUILDING"_s}
-                                                << MenuBarIconState::Normal;
+        QTest::newRow("canceled over building")
+            << QStringList{u"CANCELED"_s, u"BUILDING"_s} << MenuBarIconState::Normal;
         QTest::newRow("ready") << QStringList{u"READY"_s} << MenuBarIconState::Normal;
         QTest::newRow("empty") << QStringList{} << MenuBarIconState::Normal;
     }
@@ -895,7 +900,8 @@ private Q_SLOTS:
         f->sim.addProject(teamB, u"prj_empty000000000000000000000000"_s, u"empty"_s);
         DeploymentStore& store = signedIn(teamB);
         if (states.isEmpty()) {
-            store.selectProject(store.projects().at(0).id == lab ? store.projects().at(1) : store.projects().at(0));
+            store.selectProject(store.projects().at(0).id == lab ? store.projects().at(1)
+                                                                 : store.projects().at(0));
             QCOMPARE(store.selectedProject()->name, u"empty"_s);
             QVERIFY(f->settle());
             QVERIFY(store.deployments().isEmpty());

@@ -9,7 +9,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <memory>
 #include <optional>
 
@@ -113,9 +112,9 @@ void NotificationManagerTest::postSentinel(NotificationManager& manager)
 
 void NotificationManagerTest::roundTrip()
 {
-    const QDBusMessage call = QDBusMessage::createMethodCall(
-        m_recorder->uniqueName(), NotificationRecorder::path, u"org.freedesktop.Notifications"_s,
-        u"GetServerInformation"_s);
+    const QDBusMessage call =
+        QDBusMessage::createMethodCall(m_recorder->uniqueName(), NotificationRecorder::path,
+                                       u"org.freedesktop.Notifications"_s, u"GetServerInformation"_s);
     QDBusPendingCallWatcher watcher(QDBusConnection::sessionBus().asyncCall(call));
     QSignalSpy finished(&watcher, &QDBusPendingCallWatcher::finished);
     QVERIFY(finished.wait());
@@ -173,14 +172,15 @@ void NotificationManagerTest::postsThroughTheServer_data()
     QTest::addColumn<QString>("body");
 
     const std::optional<QString> url = u"my-app-abc123.vercel.app"_s;
-    QTest::newRow("ready, two lines") << DeploymentState::Ready << std::optional(u"Fix the header\nTidy"_s) << url
-                                      << u"Deployment Ready"_s << 1 << u"message-new-instant"_s
-                                      << u"Fix the header"_s;
+    QTest::newRow("ready, two lines")
+        << DeploymentState::Ready << std::optional(u"Fix the header\nTidy"_s) << url << u"Deployment Ready"_s
+        << 1 << u"message-new-instant"_s << u"Fix the header"_s;
     QTest::newRow("failed after empty lines")
-        << DeploymentState::Error << std::optional(u"\n\nBreak the build\nTidy"_s) << url << u"Deployment Failed"_s
-        << 2 << u"dialog-warning"_s << u"Break the build"_s;
-    QTest::newRow("ready, no message") << DeploymentState::Ready << std::optional<QString>() << url
-                                       << u"Deployment Ready"_s << 1 << u"message-new-instant"_s << u"my-app"_s;
+        << DeploymentState::Error << std::optional(u"\n\nBreak the build\nTidy"_s) << url
+        << u"Deployment Failed"_s << 2 << u"dialog-warning"_s << u"Break the build"_s;
+    QTest::newRow("ready, no message")
+        << DeploymentState::Ready << std::optional<QString>() << url << u"Deployment Ready"_s << 1
+        << u"message-new-instant"_s << u"my-app"_s;
     QTest::newRow("failed, no url") << DeploymentState::Error << std::optional(u"Break the build"_s)
                                     << std::optional<QString>() << u"Deployment Failed"_s << 2
                                     << u"dialog-warning"_s << u"Break the build"_s;

@@ -4,7 +4,6 @@
 #include <QDBusArgument>
 #include <QDBusMetaType>
 #include <QDBusVariant>
-
 #include <utility>
 
 using namespace Qt::Literals::StringLiterals;

@@ -26,7 +26,7 @@ public:
 
     struct Notification
     {
-        quint32 id = 0; // the id this server answered with
+        quint32 id = 0;    // the id this server answered with
         QString signature; // of the whole call; "susssasa{sv}i" when well formed
         QString appName;
         quint32 replacesId = 0;
