@@ -1,4 +1,5 @@
 #include "StoreFixture.h"
+#include "store/DeploymentActions.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -136,6 +137,93 @@ private Q_SLOTS:
     }
 
     void cleanup() { f.reset(); }
+
+    // ---- the whole life of a session ----
+
+    void wholeLifeCycle()
+    {
+        f->settings->setNotifyOnSuccess(true);
+        DeploymentStore& store = f->startStore(std::nullopt);
+        QVERIFY(f->settle());
+        QVERIFY(!store.isAuthenticated());
+        QTRY_VERIFY(f->notifications->isAuthorized());
+
+        QVERIFY(run(store.signIn(token)));
+        QCOMPARE(store.deployments().size(), 3);
+
+        store.selectTeam(store.teams().at(0));
+        QVERIFY(f->settle());
+        QCOMPARE(store.projects().size(), 2);
+        const Project webProject = store.projects().at(idsOf(store.projects()).indexOf(web));
+
+        // A build on its way, over a long history of the project.
+        const qint64 now = f->sim.now();
+        f->sim.setNow(now - 10 * minute);
+        f->sim.seedBulk(teamA, web, 30);
+        f->sim.setNow(now);
+        ApiSimulator::DeploymentSpec spec;
+        spec.account = teamA;
+        spec.projectId = web;
+        spec.created = now + 1;
+        spec.lifecycle = ApiSimulator::Lifecycle{5'000, 20'000, u"READY"_s};
+        const QString building = f->sim.addDeployment(spec);
+
+        store.selectProject(webProject);
+        QVERIFY(f->settle());
+        QCOMPARE(store.deployments().at(0).uid, building);
+        QCOMPARE(store.deployments().at(0).state, DeploymentState::Queued);
+        QTRY_COMPARE(f->broadcasts.last(), MenuBarIconState::Building);
+        run(store.loadMore());
+        QCOMPARE(store.deployments().size(), 32);
+        QCOMPARE(store.nextPage(), std::nullopt);
+
+        f->sim.advance(10'000);
+        store.fireRefreshTimer();
+        QVERIFY(f->settle());
+        QCOMPARE(store.deployments().at(0).state, DeploymentState::Building);
+        f->sim.advance(20'000);
+        store.fireRefreshTimer();
+        QVERIFY(f->settle());
+        QCOMPARE(store.deployments().at(0).state, DeploymentState::Ready);
+        QCOMPARE(store.deployments().size(), 32);
+        QTRY_COMPARE(f->broadcasts.last(), MenuBarIconState::Normal);
+        f->flushNotifications();
+        QCOMPARE(f->recorder.notifications().size(), 1);
+        QCOMPARE(f->recorder.notifications().at(0).summary, u"Deployment Ready"_s);
+
+        // Redeploy it, then cancel the new one from its own page.
+        int backs = 0;
+        DeploymentActions redeploy(store, store.deployments().at(0), [&] { ++backs; });
+        redeploy.redeploy();
+        QTRY_COMPARE(backs, 1);
+        const Deployment fresh = store.deployments().at(0);
+        QVERIFY(fresh.uid != building);
+        QCOMPARE(fresh.state, DeploymentState::Queued);
+        QTRY_COMPARE(f->broadcasts.last(), MenuBarIconState::Building);
+        DeploymentActions cancel(store, fresh, [&] { ++backs; });
+        cancel.cancel();
+        QTRY_COMPARE(backs, 2);
+        QCOMPARE(store.deployments().at(0).state, DeploymentState::Canceled);
+        QTRY_COMPARE(f->broadcasts.last(), MenuBarIconState::Normal);
+
+        // Forced out, back in, then out by choice.
+        f->sim.setTokenKind(token, ApiSimulator::TokenKind::Revoked);
+        store.fireRefreshTimer();
+        QVERIFY(f->settle());
+        verifyReset(store);
+        QCOMPARE(store.signedOutReason(), QString(DeploymentStore::tokenExpiredMessage));
+
+        QVERIFY(run(store.signIn(otherToken)));
+        QCOMPARE(store.signedOutReason(), std::nullopt);
+        QCOMPARE(store.selectedTeam(), std::nullopt);
+        QCOMPARE(store.deployments().size(), 3);
+        store.signOut();
+        verifyReset(store);
+        QCOMPARE(store.signedOutReason(), std::nullopt);
+        QTRY_VERIFY(!f->secrets->has(QString(KeychainManager::tokenKey)));
+        f->flushNotifications();
+        QCOMPARE(f->recorder.notifications().size(), 1);
+    }
 
     // ---- start-up ----
 
