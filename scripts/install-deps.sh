@@ -13,7 +13,7 @@ RUNTIME_PACKAGES=(
   qt6-qpa-plugins qt6-wayland libqt6svg6
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
   qml6-module-qtquick-shapes qml6-module-qtquick-templates qml6-module-qtquick-window
-  qml6-module-qtqml-workerscript
+  qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
   fonts-dejavu-core fonts-material-design-icons-iconfont
 )
 TEST_PACKAGES=(

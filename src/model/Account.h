@@ -3,25 +3,46 @@
 #include "model/Deployment.h"
 
 #include <QHashFunctions>
+#include <QMetaType>
 
 namespace quorvane {
 
-// The signed-in account.
+// The signed-in account. Views read it through the properties; an absent text reads as empty.
 struct User
 {
+    Q_GADGET
+    Q_PROPERTY(QString id MEMBER id CONSTANT)
+    Q_PROPERTY(QString email MEMBER email CONSTANT)
+    Q_PROPERTY(QString name READ nameText CONSTANT)
+    Q_PROPERTY(QString username READ usernameText CONSTANT)
+
+public:
     QString id;
     QString email;
     std::optional<QString> name;
     std::optional<QString> username;
+
+    [[nodiscard]] QString nameText() const { return name.value_or(QString()); }
+    [[nodiscard]] QString usernameText() const { return username.value_or(QString()); }
+
+    bool operator==(const User&) const = default;
 
     static User decode(ObjectReader& reader);
 };
 
 struct Team
 {
+    Q_GADGET
+    Q_PROPERTY(QString id MEMBER id CONSTANT)
+    Q_PROPERTY(QString slug MEMBER slug CONSTANT)
+    Q_PROPERTY(QString name READ nameText CONSTANT)
+
+public:
     QString id; // sent as "teamId"
     QString slug;
     std::optional<QString> name;
+
+    [[nodiscard]] QString nameText() const { return name.value_or(QString()); }
 
     bool operator==(const Team&) const = default;
 
@@ -42,11 +63,19 @@ struct LatestDeployment
 
 struct Project
 {
+    Q_GADGET
+    Q_PROPERTY(QString id MEMBER id CONSTANT)
+    Q_PROPERTY(QString name MEMBER name CONSTANT)
+    Q_PROPERTY(QString framework READ frameworkText CONSTANT)
+
+public:
     QString id; // sent as "projectId"
     QString name;
     std::optional<QString> framework;
     std::optional<QList<LatestDeployment>> latestDeployments;
     std::optional<qint64> updatedAt;
+
+    [[nodiscard]] QString frameworkText() const { return framework.value_or(QString()); }
 
     bool operator==(const Project&) const = default;
 

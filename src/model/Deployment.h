@@ -5,12 +5,20 @@
 #include <QHashFunctions>
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 namespace quorvane {
 
-enum class DeploymentState { Building, Error, Initializing, Queued, Ready, Canceled, Blocked };
+enum class DeploymentState
+{
+    Building,
+    Error,
+    Initializing,
+    Queued,
+    Ready,
+    Canceled,
+    Blocked
+};
 
 // The service's raw string of a state, e.g. "BUILDING".
 [[nodiscard]] QString rawString(DeploymentState state);
@@ -45,9 +53,27 @@ struct DeploymentCreator
 
 struct Deployment
 {
+    Q_GADGET
+    Q_PROPERTY(QString uid MEMBER uid CONSTANT)
+    Q_PROPERTY(QString name MEMBER name CONSTANT)
+    Q_PROPERTY(QString url MEMBER url CONSTANT)
+    Q_PROPERTY(qint64 created MEMBER created CONSTANT)
+    // The service's raw text, e.g. "READY".
+    Q_PROPERTY(QString state READ stateText CONSTANT)
+    Q_PROPERTY(QString target READ targetText CONSTANT)
+    Q_PROPERTY(QString commitMessage READ commitMessage CONSTANT)
+    Q_PROPERTY(QString commitSha READ commitSha CONSTANT)
+    Q_PROPERTY(QString branch READ branch CONSTANT)
+    Q_PROPERTY(QString repository READ repository CONSTANT)
+    Q_PROPERTY(QString repositoryOwner READ repositoryOwner CONSTANT)
+    Q_PROPERTY(QString creatorName READ creatorName CONSTANT)
+    Q_PROPERTY(QString inspectorUrl READ inspectorUrlText CONSTANT)
+    Q_PROPERTY(bool isLiveProduction READ isLiveProduction CONSTANT)
+
+public:
     QString uid;
     QString name;
-    QString url; // host name without scheme; empty when the service sent none
+    QString url;        // host name without scheme; empty when the service sent none
     qint64 created = 0; // milliseconds since the Unix epoch
     DeploymentState state = DeploymentState::Queued;
     std::optional<QString> target; // "production", or none for a preview
@@ -60,10 +86,30 @@ struct Deployment
 
     // The deployment that currently serves its project's production domain.
     [[nodiscard]] bool isLiveProduction() const;
+    // For views: absent texts read as empty.
+    [[nodiscard]] QString stateText() const { return rawString(state); }
+    [[nodiscard]] QString targetText() const { return target.value_or(QString()); }
+    [[nodiscard]] QString commitMessage() const { return metaText(&DeploymentMeta::githubCommitMessage); }
+    [[nodiscard]] QString commitSha() const { return metaText(&DeploymentMeta::githubCommitSha); }
+    [[nodiscard]] QString branch() const { return metaText(&DeploymentMeta::githubCommitRef); }
+    [[nodiscard]] QString repository() const { return metaText(&DeploymentMeta::githubRepo); }
+    [[nodiscard]] QString repositoryOwner() const { return metaText(&DeploymentMeta::githubOrg); }
+    [[nodiscard]] QString creatorName() const
+    {
+        return creator ? creator->username.value_or(QString()) : QString();
+    }
+    [[nodiscard]] QString inspectorUrlText() const { return inspectorUrl.value_or(QString()); }
+
     // created as seconds since the Unix epoch.
     [[nodiscard]] double createdSeconds() const { return static_cast<double>(created) / 1000.0; }
 
     static Deployment decode(ObjectReader& reader);
+
+private:
+    [[nodiscard]] QString metaText(std::optional<QString> DeploymentMeta::*field) const
+    {
+        return meta ? (*meta.*field).value_or(QString()) : QString();
+    }
 };
 
 // Paging cursor of a list response.
@@ -79,8 +125,7 @@ struct Pagination
 };
 
 // A list under listKey and an optional pagination: the shape of every list the service sends.
-template <class F>
-auto decodePage(const QByteArray& body, QLatin1StringView listKey, F decodeElement)
+template <class F> auto decodePage(const QByteArray& body, QLatin1StringView listKey, F decodeElement)
 {
     using Element = decltype(decodeElement(std::declval<ObjectReader&>()));
     return decodeBody(body, [&](ObjectReader& reader) {

@@ -42,6 +42,67 @@ DeploymentStore::DeploymentStore(VercelAPI& api, KeychainManager& keychain,
 
 DeploymentStore::~DeploymentStore() = default;
 
+// ---- what QML reads ----
+
+namespace {
+
+template <class T> QVariant nullable(const std::optional<T>& value)
+{
+    return value ? QVariant::fromValue(*value) : QVariant::fromValue(nullptr);
+}
+
+template <class T> QVariantList variantList(const QList<T>& items)
+{
+    QVariantList list;
+    list.reserve(items.size());
+    for (const T& item : items) {
+        list.append(QVariant::fromValue(item));
+    }
+    return list;
+}
+
+} // namespace
+
+QVariant DeploymentStore::qmlCurrentUser() const
+{
+    return nullable(m_currentUser);
+}
+
+QVariantList DeploymentStore::qmlTeams() const
+{
+    return variantList(m_teams);
+}
+
+QVariant DeploymentStore::qmlSelectedTeam() const
+{
+    return nullable(m_selectedTeam);
+}
+
+QVariantList DeploymentStore::qmlProjects() const
+{
+    return variantList(m_projects);
+}
+
+QVariant DeploymentStore::qmlSelectedProject() const
+{
+    return nullable(m_selectedProject);
+}
+
+QVariantList DeploymentStore::qmlDeployments() const
+{
+    return variantList(m_deployments);
+}
+
+QVariant DeploymentStore::qmlNextPage() const
+{
+    return nullable(m_nextPage);
+}
+
+QStringList DeploymentStore::qmlCurrentProductionDeploymentIds() const
+{
+    return {m_currentProductionDeploymentIds.cbegin(), m_currentProductionDeploymentIds.cend()};
+}
+
 // ---- session ----
 
 QCoro::Task<> DeploymentStore::start()

@@ -11,6 +11,8 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -33,37 +35,39 @@ class VercelAPI;
 class DeploymentStore : public QObject
 {
     Q_OBJECT
+    // The C++ getters below carry the precise types; these properties give QML the same values in
+    // forms it can read: a missing record or cursor is null, a missing text is empty.
+
     // A token is stored and the user is signed in.
     Q_PROPERTY(bool isAuthenticated READ isAuthenticated NOTIFY isAuthenticatedChanged)
-    // The signed-in user; none until the user request succeeded, and always none for a scoped token.
-    Q_PROPERTY(std::optional<quorvane::User> currentUser READ currentUser NOTIFY currentUserChanged)
+    // The signed-in user (a User); null until the user request succeeded, always null for a scoped token.
+    Q_PROPERTY(QVariant currentUser READ qmlCurrentUser NOTIFY currentUserChanged)
     // The token may not read the user (it is limited to a team or project).
     Q_PROPERTY(bool isScopedToken READ isScopedToken NOTIFY isScopedTokenChanged)
-    // The user's teams, in the service's order; empty for a scoped token.
-    Q_PROPERTY(QList<quorvane::Team> teams READ teams NOTIFY teamsChanged)
-    // The chosen team; none is the personal account.
-    Q_PROPERTY(std::optional<quorvane::Team> selectedTeam READ selectedTeam NOTIFY selectedTeamChanged)
-    // Projects of the chosen account (the first page only).
-    Q_PROPERTY(QList<quorvane::Project> projects READ projects NOTIFY projectsChanged)
-    // The chosen project; none is all projects.
-    Q_PROPERTY(
-        std::optional<quorvane::Project> selectedProject READ selectedProject NOTIFY selectedProjectChanged)
-    // The loaded deployments, newest first: the latest first page, then the older pages appended.
-    Q_PROPERTY(QList<quorvane::Deployment> deployments READ deployments NOTIFY deploymentsChanged)
-    // Cursor of the next older page; none when there is none.
-    Q_PROPERTY(std::optional<qint64> nextPage READ nextPage NOTIFY nextPageChanged)
+    // The user's teams (Team), in the service's order; empty for a scoped token.
+    Q_PROPERTY(QVariantList teams READ qmlTeams NOTIFY teamsChanged)
+    // The chosen team; null is the personal account.
+    Q_PROPERTY(QVariant selectedTeam READ qmlSelectedTeam NOTIFY selectedTeamChanged)
+    // Projects (Project) of the chosen account, the first page only.
+    Q_PROPERTY(QVariantList projects READ qmlProjects NOTIFY projectsChanged)
+    // The chosen project; null is all projects.
+    Q_PROPERTY(QVariant selectedProject READ qmlSelectedProject NOTIFY selectedProjectChanged)
+    // The loaded deployments (Deployment), newest first: the latest first page, then older pages.
+    Q_PROPERTY(QVariantList deployments READ qmlDeployments NOTIFY deploymentsChanged)
+    // Cursor of the next older page; null when there is none.
+    Q_PROPERTY(QVariant nextPage READ qmlNextPage NOTIFY nextPageChanged)
     // A request for an older page is running.
     Q_PROPERTY(bool isLoadingMore READ isLoadingMore NOTIFY isLoadingMoreChanged)
     // The last request for an older page failed.
     Q_PROPERTY(bool loadMoreFailed READ loadMoreFailed NOTIFY loadMoreFailedChanged)
     // The initial load or a sign-in is running.
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
-    // Message of the last failure.
-    Q_PROPERTY(std::optional<QString> error READ error NOTIFY errorChanged)
-    // Why the user was signed out without asking; shown on the sign-in page.
-    Q_PROPERTY(std::optional<QString> signedOutReason READ signedOutReason NOTIFY signedOutReasonChanged)
+    // Message of the last failure; empty when there is none.
+    Q_PROPERTY(QString error READ qmlError NOTIFY errorChanged)
+    // Why the user was signed out without asking, for the sign-in page; empty when not.
+    Q_PROPERTY(QString signedOutReason READ qmlSignedOutReason NOTIFY signedOutReasonChanged)
     // Uids of the deployments that serve their project's production domain, one per project.
-    Q_PROPERTY(QSet<QString> currentProductionDeploymentIds READ currentProductionDeploymentIds NOTIFY
+    Q_PROPERTY(QStringList currentProductionDeploymentIds READ qmlCurrentProductionDeploymentIds NOTIFY
                    currentProductionDeploymentIdsChanged)
 
 public:
@@ -109,6 +113,22 @@ public:
     }
 
     [[nodiscard]] VercelAPI& api() const { return m_api; }
+
+    [[nodiscard]] QVariant qmlCurrentUser() const;
+    [[nodiscard]] QVariantList qmlTeams() const;
+    [[nodiscard]] QVariant qmlSelectedTeam() const;
+    [[nodiscard]] QVariantList qmlProjects() const;
+    [[nodiscard]] QVariant qmlSelectedProject() const;
+    [[nodiscard]] QVariantList qmlDeployments() const;
+    [[nodiscard]] QVariant qmlNextPage() const;
+    [[nodiscard]] QString qmlError() const { return m_error.value_or(QString()); }
+    [[nodiscard]] QString qmlSignedOutReason() const { return m_signedOutReason.value_or(QString()); }
+    [[nodiscard]] QStringList qmlCurrentProductionDeploymentIds() const;
+    // The deployment serves its project's production domain now.
+    Q_INVOKABLE [[nodiscard]] bool isCurrentProduction(const QString& uid) const
+    {
+        return m_currentProductionDeploymentIds.contains(uid);
+    }
 
     // Checks a pasted (already trimmed) token with the service, stores it and loads everything.
     // False, with the reason in error, when the service did not accept it.

@@ -2,6 +2,9 @@
 #include "store/DeploymentActions.h"
 
 #include <QJsonArray>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -223,6 +226,52 @@ private Q_SLOTS:
         QTRY_VERIFY(!f->secrets->has(QString(KeychainManager::tokenKey)));
         f->flushNotifications();
         QCOMPARE(f->recorder.notifications().size(), 1);
+    }
+
+    // What a view binds to: null for a missing record, empty for a missing text, and the
+    // records' own fields, re-evaluated on the change signals.
+    void qmlReadsTheState()
+    {
+        DeploymentStore& store = signedIn();
+        QQmlEngine engine;
+        engine.rootContext()->setContextProperty(u"store"_s, &store);
+        QQmlComponent component(&engine);
+        component.setData(R"(
+            import QtQml
+            QtObject {
+                property string email: store.currentUser ? store.currentUser.email : "none"
+                property string team: store.selectedTeam === null ? "personal" : store.selectedTeam.slug
+                property int teams: store.teams.length
+                property string firstTeam: store.teams.length > 0 ? store.teams[0].name : ""
+                property int deployments: store.deployments.length
+                property string newest: store.deployments.length > 0 ? store.deployments[0].state : ""
+                property bool hasOlder: store.nextPage !== null
+                property string error: store.error
+                property string reason: store.signedOutReason
+            })",
+                          QUrl());
+        std::unique_ptr<QObject> view(component.create());
+        QVERIFY2(view, qPrintable(component.errorString()));
+        QCOMPARE(view->property("email").toString(), u"ada@example.com"_s);
+        QCOMPARE(view->property("team").toString(), u"personal"_s);
+        QCOMPARE(view->property("teams").toInt(), 2);
+        QCOMPARE(view->property("firstTeam").toString(), u"Acme"_s);
+        QCOMPARE(view->property("deployments").toInt(), 3);
+        QCOMPARE(view->property("newest").toString(), u"READY"_s);
+        QCOMPARE(view->property("hasOlder").toBool(), false);
+        QCOMPARE(view->property("error").toString(), QString());
+
+        store.selectTeam(store.teams().at(1));
+        QVERIFY(f->settle());
+        QCOMPARE(view->property("team").toString(), u"labs"_s);
+        QCOMPARE(view->property("deployments").toInt(), 1);
+
+        f->sim.setRevokedAnswer(401);
+        f->sim.setTokenKind(token, ApiSimulator::TokenKind::Revoked);
+        run(store.refresh());
+        QCOMPARE(view->property("email").toString(), u"none"_s);
+        QCOMPARE(view->property("teams").toInt(), 0);
+        QCOMPARE(view->property("reason").toString(), QString(DeploymentStore::tokenExpiredMessage));
     }
 
     // ---- start-up ----
