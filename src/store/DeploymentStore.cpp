@@ -476,16 +476,21 @@ void DeploymentStore::startRefreshTimer()
     // Held weakly: the timer must not be what keeps the store usable.
     QObject::connect(timer.get(), &QTimer::timeout, timer.get(), [store = QPointer(this)] {
         if (store) {
-            store->fireRefreshTimer();
+            store->tick();
         }
     });
     timer->start();
     m_refreshTimer = std::move(timer);
 }
 
-void DeploymentStore::fireRefreshTimer()
+void DeploymentStore::tick()
 {
     spawn(refresh());
+}
+
+void DeploymentStore::fireRefreshTimer()
+{
+    tick();
 }
 
 MenuBarIconState DeploymentStore::menuBarStateFor(const QList<Deployment>& deployments)

@@ -202,6 +202,8 @@ private:
     [[nodiscard]] bool isCurrent(const Selection& startedWith) const;
 
     QCoro::Task<> start();
+    // What each timer tick runs: a refresh that the next tick does not wait for.
+    void tick();
     void stopRefreshTimer();
     QCoro::Task<> switchTeam(std::optional<QString> teamId);
     void spawn(QCoro::Task<> task);
