@@ -583,6 +583,79 @@ private Q_SLOTS:
         QCOMPARE(store.error(), std::nullopt);
     }
 
+    // Whatever the service answers, a refresh either applies a page or reports why not, and
+    // the session survives it; a state the store does not know reads as queued.
+    void oddAnswersKeepTheList_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<bool>("valid"); // a page to show, odd as it is
+
+        const QByteArray json = "application/json; charset=utf-8";
+        QTest::newRow("not json") << 200 << QByteArray("<html>hello</html>") << QByteArray("text/html")
+                                  << false;
+        QTest::newRow("empty body") << 200 << QByteArray() << json << false;
+        QTest::newRow("no list") << 200 << QByteArray("{\"pagination\":{\"count\":0}}") << json << false;
+        QTest::newRow("list of numbers") << 200 << QByteArray("{\"deployments\":[1,2,3]}") << json << false;
+        QTest::newRow("unknown state")
+            << 200
+            << QByteArray("{\"deployments\":[{\"uid\":\"dpl_x\",\"name\":\"x\",\"url\":\"x.app\","
+                          "\"created\":1,\"state\":\"EXPLODED\"}]}")
+            << json << true;
+        QTest::newRow("cursor as text")
+            << 200 << QByteArray("{\"deployments\":[],\"pagination\":{\"count\":0,\"next\":\"soon\"}}")
+            << json << false;
+        QTest::newRow("truncated") << 200 << QByteArray("{\"deployments\":[{\"uid\":\"dpl_") << json << false;
+        QTest::newRow("gateway page")
+            << 502 << QByteArray("<html>Bad gateway</html>") << QByteArray("text/html") << false;
+        QTest::newRow("envelope without message") << 500 << QByteArray("{\"error\":{}}") << json << false;
+        QTest::newRow("huge nesting") << 200 << QByteArray(100000, '[') << json << false;
+    }
+
+    void oddAnswersKeepTheList()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, contentType);
+        QFETCH(bool, valid);
+        DeploymentStore& store = signedIn();
+        const QList<Deployment> before = store.deployments();
+        f->sim.setFault(Route::Deployments, Fault::respond(status, body, contentType).times(1));
+        run(store.refresh());
+        if (valid) {
+            QCOMPARE(store.error(), std::nullopt);
+            QCOMPARE(store.deployments().size(), 1);
+        } else {
+            QVERIFY(store.error());
+            QVERIFY(!store.error()->isEmpty());
+            QCOMPARE(store.deployments(), before);
+        }
+        QVERIFY(store.isAuthenticated());
+        QVERIFY(store.refreshTimer());
+
+        run(store.refresh());
+        QCOMPARE(store.error(), std::nullopt);
+        QCOMPARE(store.deployments(), before);
+    }
+
+    // Duplicated uids and an unordered page are the service's to answer for; the store shows
+    // them as they came and keeps one production id per project.
+    void duplicatesOnTheFirstPageAreShownAsSent()
+    {
+        DeploymentStore& store = signedIn();
+        f->sim.setFault(Route::Deployments, Fault::mutateJson([](QJsonObject& body) {
+                                                QJsonArray list = body[u"deployments"_s].toArray();
+                                                list.append(list.at(0));
+                                                body[u"deployments"_s] = list;
+                                            }).times(1));
+        run(store.refresh());
+        QCOMPARE(store.error(), std::nullopt);
+        QCOMPARE(store.deployments().size(), 4);
+        QCOMPARE(store.deployments().at(3).uid, store.deployments().at(0).uid);
+        QCOMPARE(store.previousDeploymentStates().size(), 3);
+    }
+
     // A request that never answers holds up nothing else: the next tick's request is applied.
     void stalledRequestBlocksNothing()
     {
