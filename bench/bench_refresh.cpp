@@ -107,7 +107,11 @@ int main(int argc, char** argv)
     std::optional<double> onePage;
     for (const int size : sizes) {
         DeploymentStore store(api, keychain, notifications, settings, messages);
-        QTest::qWaitFor([&] { return store.pendingTasks() == 0 && !store.deployments().isEmpty(); }, 30'000);
+        if (!QTest::qWaitFor([&] { return store.pendingTasks() == 0 && !store.deployments().isEmpty(); },
+                             30'000)) {
+            std::printf("the store did not load\n");
+            return 1;
+        }
         while (store.deployments().size() < size && store.nextPage()) {
             run(store.loadMore());
         }
