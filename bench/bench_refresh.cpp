@@ -2,6 +2,9 @@
 // lists loaded through older pages. The simulator answers from a thread of its own, so the
 // main thread's CPU time is the client's decoding plus the store's merge, change detection and
 // production ids.
+//
+// Under callgrind (bench/refresh-instructions.sh) only the ticks themselves are counted, which
+// gives figures that do not move with the machine's load.
 #include "BenchUtil.h"
 #include "api/VercelAPI.h"
 #include "storage/KeychainManager.h"
@@ -19,6 +22,12 @@
 #include <QTest>
 #include <QThread>
 #include <ctime>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#define RUNNING_ON_VALGRIND 0
+#endif
 
 using namespace quorvane;
 using quorvane::testing::ApiSimulator;
@@ -36,6 +45,7 @@ double threadCpuMicros()
 struct Figures
 {
     double cpuMedian = 0;
+    double cpuMin = 0;
     double wallMedian = 0;
 };
 
@@ -47,13 +57,15 @@ Figures measureTicks(DeploymentStore& store, int ticks)
         QElapsedTimer elapsed;
         elapsed.start();
         const double before = threadCpuMicros();
+        CALLGRIND_TOGGLE_COLLECT;
         run(store.refresh());
+        CALLGRIND_TOGGLE_COLLECT;
         cpu.push_back(threadCpuMicros() - before);
         wall.push_back(double(elapsed.nsecsElapsed()) / 1000.0);
     }
     std::sort(cpu.begin(), cpu.end());
     std::sort(wall.begin(), wall.end());
-    return {cpu[cpu.size() / 2], wall[wall.size() / 2]};
+    return {cpu[cpu.size() / 2], cpu.front(), wall[wall.size() / 2]};
 }
 
 } // namespace
@@ -63,7 +75,18 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QString token = QStringLiteral("bench_token_0123456789");
     const QString project = QStringLiteral("prj_bench00000000000000000000000");
-    const int sizes[] = {20, 1'000, 5'000, 10'000};
+    // --size N measures one list size only; --ticks K sets the measured ticks.
+    std::vector<int> sizes{20, 1'000, 5'000, 10'000};
+    int ticks = 101;
+    const QStringList args = QCoreApplication::arguments();
+    for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
+        if (args.at(i) == QLatin1String("--size")) {
+            sizes = {args.at(i + 1).toInt()};
+        } else if (args.at(i) == QLatin1String("--ticks")) {
+            ticks = std::max(1, args.at(i + 1).toInt());
+        }
+    }
+    const int largest = *std::max_element(sizes.begin(), sizes.end());
 
     QThread serverThread;
     serverThread.start();
@@ -82,7 +105,7 @@ int main(int argc, char** argv)
             sim->addToken(token, ApiSimulator::TokenKind::Valid);
             sim->setUser(QStringLiteral("usr0000000000000000000001"), QStringLiteral("bench@example.com"));
             sim->addProject(QString(), project, QStringLiteral("bench"));
-            sim->seedBulk(QString(), project, sizes[std::size(sizes) - 1]);
+            sim->seedBulk(QString(), project, largest);
             baseUrl = sim->baseUrl().toString();
         },
         Qt::BlockingQueuedConnection);
@@ -100,10 +123,11 @@ int main(int argc, char** argv)
     VercelAPI api(keychain, baseUrl);
     NotificationManager notifications(settings, std::nullopt);
 
-    // The last column is the cost above the one-page case, per 1000 loaded deployments: flat when
-    // the tick grows linearly with the list.
-    std::printf("%-44s %14s %14s %22s\n", "refresh tick, nothing changed", "main CPU", "wall",
-                "extra CPU per 1000");
+    // CPU is the main thread's, median and fastest of the ticks. The last column is the fastest
+    // tick's cost above the one-page case, per 1000 loaded deployments: flat when the tick grows
+    // linearly with the list.
+    std::printf("%-30s %14s %14s %14s %20s\n", "refresh tick, nothing changed", "CPU median", "CPU min",
+                "wall median", "extra min per 1000");
     std::optional<double> onePage;
     for (const int size : sizes) {
         DeploymentStore store(api, keychain, notifications, settings, messages);
@@ -121,16 +145,19 @@ int main(int argc, char** argv)
             continue;
         }
         // Warm connections and caches first.
-        measureTicks(store, 5);
-        const Figures figures = measureTicks(store, 101);
+        if (!RUNNING_ON_VALGRIND) {
+            measureTicks(store, 5);
+        }
+        const Figures figures = measureTicks(store, ticks);
         char label[64];
         std::snprintf(label, sizeof label, "%d deployments loaded", size);
+        std::printf("%-30s %11.1f us %11.1f us %11.1f us", label, figures.cpuMedian, figures.cpuMin,
+                    figures.wallMedian);
         if (!onePage) {
-            onePage = figures.cpuMedian;
-            std::printf("%-44s %11.1f us %11.1f us\n", label, figures.cpuMedian, figures.wallMedian);
+            onePage = figures.cpuMin;
+            std::printf("\n");
         } else {
-            std::printf("%-44s %11.1f us %11.1f us %19.1f us\n", label, figures.cpuMedian, figures.wallMedian,
-                        (figures.cpuMedian - *onePage) * 1000.0 / (size - sizes[0]));
+            std::printf(" %17.1f us\n", (figures.cpuMin - *onePage) * 1000.0 / (size - sizes.front()));
         }
         QCoreApplication::processEvents();
     }

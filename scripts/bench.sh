@@ -2,7 +2,7 @@
 # Builds and runs the benchmarks; they print figures and never fail.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh all
+./scripts/install-deps.sh bench
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVANE_BUILD_TESTS=ON -DQUORVANE_BUILD_BENCH=ON >/dev/null
 cmake --build build/bench -j "$(nproc)"
 for b in build/bench/bench/bench_*; do
@@ -10,3 +10,5 @@ for b in build/bench/bench/bench_*; do
   echo "== $(basename "$b")"
   "$b"
 done
+echo "== refresh tick, instructions (callgrind; takes a minute or two)"
+./bench/refresh-instructions.sh build/bench/bench/bench_refresh

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running and testing need.
+# Installs the Debian 12 packages that building, running and testing need (and, with "bench",
+# what the benchmarks use).
 # Idempotent: when everything is present it only checks and returns.
 set -euo pipefail
 
@@ -20,11 +21,13 @@ TEST_PACKAGES=(
   dbus dbus-bin gnome-keyring libsecret-tools
   qml6-module-qttest xvfb trayer xdotool x11-utils
 )
+BENCH_PACKAGES=(valgrind)
 
 case "${1:-all}" in
   build) wanted=("${BUILD_PACKAGES[@]}" "${RUNTIME_PACKAGES[@]}") ;;
   all) wanted=("${BUILD_PACKAGES[@]}" "${RUNTIME_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
-  *) echo "usage: $0 [build|all]" >&2; exit 2 ;;
+  bench) wanted=("${BUILD_PACKAGES[@]}" "${RUNTIME_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${BENCH_PACKAGES[@]}") ;;
+  *) echo "usage: $0 [build|all|bench]" >&2; exit 2 ;;
 esac
 
 missing=()
