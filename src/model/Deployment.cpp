@@ -67,6 +67,22 @@ DeploymentCreator decodeCreator(ObjectReader& reader)
 
 } // namespace
 
+bool isUnfinished(DeploymentState state)
+{
+    switch (state) {
+    case DeploymentState::Building:
+    case DeploymentState::Initializing:
+    case DeploymentState::Queued:
+        return true;
+    case DeploymentState::Error:
+    case DeploymentState::Ready:
+    case DeploymentState::Canceled:
+    case DeploymentState::Blocked:
+        break;
+    }
+    return false;
+}
+
 QString rawString(DeploymentState state)
 {
     for (const auto& [value, raw] : rawStrings) {

@@ -24,6 +24,8 @@ enum class DeploymentState
 [[nodiscard]] QString rawString(DeploymentState state);
 // Exact, case-sensitive match of one of the seven raw strings.
 [[nodiscard]] std::optional<DeploymentState> deploymentStateFromRaw(QStringView raw);
+// Queued, initializing or building: on its way, and still cancelable.
+[[nodiscard]] bool isUnfinished(DeploymentState state);
 
 inline size_t qHash(DeploymentState state, size_t seed = 0) noexcept
 {

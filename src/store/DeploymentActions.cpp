@@ -14,18 +14,7 @@ DeploymentActions::~DeploymentActions() = default;
 
 bool DeploymentActions::offersCancel(DeploymentState state)
 {
-    switch (state) {
-    case DeploymentState::Building:
-    case DeploymentState::Initializing:
-    case DeploymentState::Queued:
-        return true;
-    case DeploymentState::Error:
-    case DeploymentState::Ready:
-    case DeploymentState::Canceled:
-    case DeploymentState::Blocked:
-        break;
-    }
-    return false;
+    return isUnfinished(state);
 }
 
 bool DeploymentActions::offersRedeploy(DeploymentState /*state*/)

@@ -228,9 +228,7 @@ void DeploymentStore::signOut()
     setProjects({});
     setSelectedProject(std::nullopt);
     setDeployments({});
-    setNextPage(std::nullopt);
-    m_hasOlderPages = false;
-    setLoadMoreFailed(false);
+    resetPaging();
     m_previousDeploymentStates.clear();
     setCurrentProductionDeploymentIds({});
     setError(std::nullopt);
@@ -266,9 +264,7 @@ void DeploymentStore::selectTeam(std::optional<Team> team)
     std::optional<QString> teamId = idOf(team);
     setSelectedTeam(std::move(team));
     setSelectedProject(std::nullopt);
-    setNextPage(std::nullopt);
-    m_hasOlderPages = false;
-    setLoadMoreFailed(false);
+    resetPaging();
     spawn(switchTeam(std::move(teamId)));
 }
 
@@ -287,10 +283,15 @@ QCoro::Task<> DeploymentStore::switchTeam(std::optional<QString> teamId)
 void DeploymentStore::selectProject(std::optional<Project> project)
 {
     setSelectedProject(std::move(project));
+    resetPaging();
+    spawn(loadDeployments());
+}
+
+void DeploymentStore::resetPaging()
+{
     setNextPage(std::nullopt);
     m_hasOlderPages = false;
     setLoadMoreFailed(false);
-    spawn(loadDeployments());
 }
 
 QCoro::Task<> DeploymentStore::loadProjects()
@@ -498,17 +499,12 @@ MenuBarIconState DeploymentStore::menuBarStateFor(const QList<Deployment>& deplo
     if (deployments.isEmpty()) {
         return MenuBarIconState::Normal;
     }
-    switch (deployments.constFirst().state) {
-    case DeploymentState::Building:
-    case DeploymentState::Initializing:
-    case DeploymentState::Queued:
+    const DeploymentState newest = deployments.constFirst().state;
+    if (isUnfinished(newest)) {
         return MenuBarIconState::Building;
-    case DeploymentState::Error:
-    case DeploymentState::Blocked:
+    }
+    if (newest == DeploymentState::Error || newest == DeploymentState::Blocked) {
         return MenuBarIconState::Error;
-    case DeploymentState::Ready:
-    case DeploymentState::Canceled:
-        break;
     }
     return MenuBarIconState::Normal;
 }

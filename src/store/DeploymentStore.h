@@ -206,6 +206,8 @@ private:
     void tick();
     void stopRefreshTimer();
     QCoro::Task<> switchTeam(std::optional<QString> teamId);
+    // No cursor, no older pages, no failed older page: a new team, project or session starts afresh.
+    void resetPaging();
     void spawn(QCoro::Task<> task);
     QCoro::Task<> track(QCoro::Task<> task);
 
