@@ -13,7 +13,7 @@
 #include "storage/SettingsManager.h"
 #include "store/DeploymentStore.h"
 #include "store/NotificationManager.h"
-#include "support/ApiSimulator.h"
+#include "simulator/ApiSimulator.h"
 #include "support/Coro.h"
 
 #include <QCoreApplication>
@@ -30,7 +30,7 @@
 #endif
 
 using namespace quorvane;
-using quorvane::testing::ApiSimulator;
+using quorvane::simulator::ApiSimulator;
 using quorvane::testing::run;
 
 namespace {

@@ -3,7 +3,7 @@
 #include "api/VercelAPI.h"
 #include "storage/KeychainManager.h"
 #include "storage/MemorySecretBackend.h"
-#include "support/ApiSimulator.h"
+#include "simulator/ApiSimulator.h"
 #include "support/Coro.h"
 
 #include <QCoreApplication>
@@ -11,7 +11,7 @@
 #include <QCoroTask>
 
 using namespace quorvane;
-using quorvane::testing::ApiSimulator;
+using quorvane::simulator::ApiSimulator;
 
 int main(int argc, char** argv)
 {

@@ -1,7 +1,7 @@
 #include "api/VercelAPI.h"
 #include "storage/KeychainManager.h"
 #include "storage/MemorySecretBackend.h"
-#include "support/ApiSimulator.h"
+#include "simulator/ApiSimulator.h"
 #include "support/Coro.h"
 
 #include <QJsonDocument>
@@ -12,7 +12,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 using namespace quorvane;
-using quorvane::testing::ApiSimulator;
+using quorvane::simulator::ApiSimulator;
 using quorvane::testing::run;
 using Fault = ApiSimulator::Fault;
 using Route = ApiSimulator::Route;

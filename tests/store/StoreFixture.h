@@ -7,7 +7,7 @@
 #include "storage/SettingsManager.h"
 #include "store/DeploymentStore.h"
 #include "store/NotificationManager.h"
-#include "support/ApiSimulator.h"
+#include "simulator/ApiSimulator.h"
 #include "support/Coro.h"
 #include "support/NotificationRecorder.h"
 
@@ -28,6 +28,7 @@ template <> inline char* toString(const std::optional<QString>& text)
 } // namespace QTest
 
 namespace quorvane::testing {
+using simulator::ApiSimulator;
 
 // Memory-only secrets whose writes a test can make fail, as a locked or absent keyring does.
 class FlakySecretBackend : public MemorySecretBackend

@@ -10,7 +10,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 using namespace quorvane;
-using quorvane::testing::ApiSimulator;
+using quorvane::simulator::ApiSimulator;
 using quorvane::testing::run;
 using quorvane::testing::StoreFixture;
 using Fault = ApiSimulator::Fault;

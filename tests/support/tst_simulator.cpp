@@ -1,4 +1,4 @@
-#include "support/ApiSimulator.h"
+#include "simulator/ApiSimulator.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,11 +12,11 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-using quorvane::testing::ApiSimulator;
+using quorvane::simulator::ApiSimulator;
 using Fault = ApiSimulator::Fault;
 using Route = ApiSimulator::Route;
 
-Q_DECLARE_METATYPE(quorvane::testing::ApiSimulator::Fault)
+Q_DECLARE_METATYPE(quorvane::simulator::ApiSimulator::Fault)
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Serves the sample account on 127.0.0.1 for demos and manual runs of the application.
-#include "support/ApiSimulator.h"
+#include "simulator/ApiSimulator.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -10,7 +10,7 @@
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
-using quorvane::testing::ApiSimulator;
+using quorvane::simulator::ApiSimulator;
 
 int main(int argc, char** argv)
 {

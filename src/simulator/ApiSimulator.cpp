@@ -1,4 +1,4 @@
-#include "support/ApiSimulator.h"
+#include "simulator/ApiSimulator.h"
 
 #include <QAbstractHttpServer>
 #include <QHostAddress>
@@ -14,7 +14,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace quorvane::testing {
+namespace quorvane::simulator {
 
 namespace {
 
@@ -1105,4 +1105,4 @@ void ApiSimulator::seedBulk(const QString& account, const QString& projectId, in
     }
 }
 
-} // namespace quorvane::testing
+} // namespace quorvane::simulator

@@ -21,7 +21,7 @@
 
 class QTcpSocket;
 
-namespace quorvane::testing {
+namespace quorvane::simulator {
 
 class SimulatorHttpServer;
 
@@ -336,4 +336,4 @@ private:
     QList<LoggedRequest> m_log;
 };
 
-} // namespace quorvane::testing
+} // namespace quorvane::simulator
