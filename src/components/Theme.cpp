@@ -1,0 +1,135 @@
+#include "components/Theme.h"
+
+#include "components/Appearance.h"
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QHash>
+#include <QJSEngine>
+#include <QQmlEngine>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvane {
+
+namespace {
+
+constexpr auto iconFontFamily = "Material Icons"_L1;
+constexpr auto iconFontFile = "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"_L1;
+
+// Symbol names the views use, to code points of the Material Icons font.
+const QHash<QString, char16_t>& symbolTable()
+{
+    static const QHash<QString, char16_t> table = {
+        {u"arrow.clockwise"_s, 0xe5d5},            // refresh
+        {u"arrow.triangle.branch"_s, 0xe0b6},      // call_split
+        {u"arrow.up.right"_s, 0xf1e1},             // north_east
+        {u"arrow.up.right.square"_s, 0xe89e},      // open_in_new
+        {u"bell.fill"_s, 0xe7f4},                  // notifications
+        {u"checkmark"_s, 0xe5ca},                  // check
+        {u"chevron.down"_s, 0xe5cf},               // expand_more
+        {u"chevron.left"_s, 0xe5cb},               // chevron_left
+        {u"chevron.right"_s, 0xe5cc},              // chevron_right
+        {u"chevron.up.chevron.down"_s, 0xe5d7},    // unfold_more
+        {u"clock"_s, 0xe8b5},                      // schedule
+        {u"doc.on.doc"_s, 0xe14d},                 // content_copy
+        {u"exclamationmark.bubble"_s, 0xe87f},     // feedback
+        {u"exclamationmark.circle"_s, 0xe001},     // error_outline
+        {u"exclamationmark.circle.fill"_s, 0xe000}, // error
+        {u"exclamationmark.triangle"_s, 0xe002},   // warning
+        {u"eye"_s, 0xe8f4},                        // visibility
+        {u"folder.fill"_s, 0xe2c7},                // folder
+        {u"gearshape"_s, 0xe8b8},                  // settings
+        {u"key.fill"_s, 0xe0da},                   // vpn_key
+        {u"link"_s, 0xe157},                       // link
+        {u"lock.fill"_s, 0xe897},                  // lock
+        {u"menubar.rectangle"_s, 0xe069},          // web_asset
+        {u"person.2.fill"_s, 0xe7ef},              // group
+        {u"power"_s, 0xe8ac},                      // power_settings_new
+        {u"rectangle.portrait.and.arrow.right"_s, 0xe9ba}, // logout
+        {u"safari"_s, 0xe87a},                     // explore
+        {u"shippingbox"_s, 0xe1a1},                // inventory_2
+        {u"star"_s, 0xe838},                       // star
+        {u"text.alignleft"_s, 0xe8d2},             // subject
+        {u"xmark"_s, 0xe5cd},                      // close
+        {u"xmark.circle"_s, 0xe888},               // highlight_off
+    };
+    return table;
+}
+
+QString loadIconFont()
+{
+    if (QFontDatabase::hasFamily(iconFontFamily)) {
+        return iconFontFamily;
+    }
+    // fontconfig may not have indexed the package's file yet.
+    const int id = QFontDatabase::addApplicationFont(iconFontFile);
+    const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
+    return families.isEmpty() ? QString(iconFontFamily) : families.first();
+}
+
+} // namespace
+
+QString stateTitle(DeploymentState state)
+{
+    switch (state) {
+    case DeploymentState::Building:
+        return u"Building"_s;
+    case DeploymentState::Error:
+        return u"Error"_s;
+    case DeploymentState::Initializing:
+        return u"Initializing"_s;
+    case DeploymentState::Queued:
+        return u"Queued"_s;
+    case DeploymentState::Ready:
+        return u"Ready"_s;
+    case DeploymentState::Canceled:
+        return u"Canceled"_s;
+    case DeploymentState::Blocked:
+        return u"Blocked"_s;
+    }
+    return {};
+}
+
+Theme::Theme(Appearance& appearance, QObject* parent)
+    : QObject(parent)
+    , m_appearance(appearance)
+    , m_iconFont(loadIconFont())
+{
+    connect(&m_appearance, &Appearance::isDarkChanged, this, &Theme::darkChanged);
+}
+
+Theme& Theme::shared()
+{
+    static Theme* instance = new Theme(Appearance::shared());
+    return *instance;
+}
+
+Theme* Theme::create(QQmlEngine* qmlEngine, QJSEngine* jsEngine)
+{
+    Q_UNUSED(jsEngine)
+    Theme* theme = &shared();
+    // One instance serves every engine; the engine must not delete it.
+    QQmlEngine::setObjectOwnership(theme, QQmlEngine::CppOwnership);
+    Q_UNUSED(qmlEngine)
+    return theme;
+}
+
+bool Theme::dark() const
+{
+    return m_appearance.isDark();
+}
+
+QString Theme::symbol(const QString& name)
+{
+    const auto it = symbolTable().constFind(name);
+    return it == symbolTable().cend() ? QString() : QString(QChar(*it));
+}
+
+QString Theme::stateTitle(const QString& rawState)
+{
+    const auto state = deploymentStateFromRaw(rawState);
+    return state ? quorvane::stateTitle(*state) : QString();
+}
+
+} // namespace quorvane
