@@ -71,9 +71,25 @@ struct DeleteLater
 
 } // namespace
 
+namespace {
+QString& sharedBaseURLOverride()
+{
+    static QString url;
+    return url;
+}
+} // namespace
+
+void VercelAPI::setSharedBaseURL(const QString& baseURL)
+{
+    sharedBaseURLOverride() = baseURL;
+}
+
 VercelAPI& VercelAPI::shared()
 {
     static VercelAPI* instance = [] {
+        if (!sharedBaseURLOverride().isEmpty()) {
+            return new VercelAPI(KeychainManager::shared(), sharedBaseURLOverride());
+        }
         auto base = baseURLFromEnvironment();
         return new VercelAPI(KeychainManager::shared(), base ? *base : QString(defaultBaseURL));
     }();

@@ -37,6 +37,8 @@ public:
     // The process-wide client on the token store's shared instance, addressed at
     // QUORVANE_API_URL when that is set and acceptable, else at the service.
     static VercelAPI& shared();
+    // Addresses the shared client elsewhere (the demo's simulator). Only before the first shared().
+    static void setSharedBaseURL(const QString& baseURL);
 
     VercelAPI(KeychainManager& keychain, QString baseURL, Timeouts timeouts = {});
     VercelAPI(const VercelAPI&) = delete;

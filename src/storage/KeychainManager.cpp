@@ -25,9 +25,25 @@ std::optional<QString> decodeUtf8(const QByteArray& data)
 
 } // namespace
 
+namespace {
+std::unique_ptr<SecretBackend>& sharedBackendOverride()
+{
+    static std::unique_ptr<SecretBackend> backend;
+    return backend;
+}
+} // namespace
+
+void KeychainManager::setSharedBackend(std::unique_ptr<SecretBackend> backend)
+{
+    sharedBackendOverride() = std::move(backend);
+}
+
 KeychainManager& KeychainManager::shared()
 {
-    static auto* const instance = new KeychainManager(std::make_unique<LibsecretBackend>());
+    static auto* const instance = [] {
+        auto& chosen = sharedBackendOverride();
+        return new KeychainManager(chosen ? std::move(chosen) : std::make_unique<LibsecretBackend>());
+    }();
     return *instance;
 }
 

@@ -32,6 +32,9 @@ public:
 
     // The process-wide instance over the Secret Service; created on first use, never destroyed.
     static KeychainManager& shared();
+    // Puts another backend under the shared instance (the demo's memory-only secrets). Only
+    // before the first shared(); later calls change nothing.
+    static void setSharedBackend(std::unique_ptr<SecretBackend> backend);
 
     explicit KeychainManager(std::unique_ptr<SecretBackend> backend);
     ~KeychainManager();
