@@ -1,0 +1,139 @@
+#include "shell/AppDelegate.h"
+
+#include "components/Appearance.h"
+#include "components/Theme.h"
+#include "shell/MenuBarIcon.h"
+#include "shell/Popover.h"
+#include "shell/PopoverContentController.h"
+#include "storage/SettingsManager.h"
+#include "store/DeploymentStore.h"
+#include "store/NotificationManager.h"
+
+#include <QGuiApplication>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvane {
+
+AppDelegate::Collaborators AppDelegate::sharedCollaborators()
+{
+    return {[]() -> DeploymentStore& { return DeploymentStore::shared(); },
+            SettingsManager::shared(),
+            MessageCenter::shared(),
+            NotificationManager::shared(),
+            Appearance::shared(),
+            Theme::shared()};
+}
+
+AppDelegate::AppDelegate(Collaborators collaborators, Tray tray, QObject* parent)
+    : QObject(parent), m_collaborators(std::move(collaborators)), m_tray(tray)
+{
+}
+
+AppDelegate::~AppDelegate()
+{
+    applicationWillTerminate();
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    setupStatusItem();
+    setupPopover();
+    setupObservers();
+    // Created now so the first load runs before anyone opens the popup.
+    (void)m_collaborators.store();
+    [[maybe_unused]] QCoro::Task<> permission = m_collaborators.notifications.requestAuthorization();
+    if (!m_statusItem) {
+        showWithoutTray();
+    }
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    for (const auto& connection : std::as_const(m_cancellables)) {
+        disconnect(connection);
+    }
+    m_cancellables.clear();
+}
+
+void AppDelegate::setupStatusItem()
+{
+    if (m_tray == Tray::Detect && !QSystemTrayIcon::isSystemTrayAvailable()) {
+        return;
+    }
+    m_statusItem = std::make_unique<QSystemTrayIcon>();
+    m_statusItem->setToolTip(u"Quorvane"_s);
+    updateMenuBarIcon(MenuBarIconState::Normal);
+    connect(m_statusItem.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger) {
+            togglePopover();
+        }
+    });
+    m_statusItem->show();
+    Q_EMIT statusItemShown();
+}
+
+void AppDelegate::setupPopover()
+{
+    m_content = std::make_unique<PopoverContentController>(m_collaborators.store(), m_collaborators.theme);
+    m_popover = std::make_unique<Popover>(*m_content);
+    m_popover->setOrdinaryWindow(!m_statusItem);
+    connect(m_popover.get(), &Popover::failed, this, [](const QString& message) {
+        std::fprintf(stderr, "Quorvane: the interface could not be loaded:\n%s\n", qPrintable(message));
+    });
+}
+
+void AppDelegate::setupObservers()
+{
+    m_cancellables << connect(&m_collaborators.messages, &MessageCenter::deploymentStatusChanged, this,
+                              [this](MenuBarIconState state) {
+                                  // A value that names no state is ignored; the icon keeps what it shows.
+                                  if (state == MenuBarIconState::Normal || state == MenuBarIconState::Building
+                                      || state == MenuBarIconState::Error) {
+                                      updateMenuBarIcon(state);
+                                  }
+                              });
+    m_cancellables << connect(&m_collaborators.messages, &MessageCenter::menuBarIconSettingChanged, this,
+                              [this] { updateMenuBarIcon(m_currentIconState); });
+    // The plain triangle is drawn in the panel's foreground, which follows the appearance.
+    m_cancellables << connect(&m_collaborators.appearance, &Appearance::isDarkChanged, this,
+                              [this] { updateMenuBarIcon(m_currentIconState); });
+}
+
+void AppDelegate::updateMenuBarIcon(MenuBarIconState state)
+{
+    if (!m_statusItem) {
+        return;
+    }
+    m_currentIconState = state;
+    m_statusItem->setIcon(menubaricon::iconFor(state, m_collaborators.settings.dynamicMenuBarIcon(),
+                                               m_collaborators.appearance.isDark()));
+}
+
+void AppDelegate::togglePopover()
+{
+    if (!m_statusItem || !m_popover) {
+        return;
+    }
+    if (m_popover->isShown()) {
+        m_popover->close();
+    } else if (!m_popover->justClosedByDeactivation()) {
+        m_popover->show(m_statusItem->geometry());
+    }
+}
+
+void AppDelegate::showWithoutTray()
+{
+    std::fprintf(stderr, "Quorvane: no system tray was found on this desktop, so Quorvane opens as a "
+                         "window instead. Closing the window quits Quorvane.\n");
+    // With nothing in a tray to bring it back, a closed window would leave an unreachable process.
+    connect(m_popover.get(), &Popover::shownChanged, this, [](bool shown) {
+        if (!shown) {
+            QCoreApplication::quit();
+        }
+    });
+    m_popover->show(QRect());
+}
+
+} // namespace quorvane

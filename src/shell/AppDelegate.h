@@ -1,0 +1,81 @@
+#pragma once
+
+#include "storage/MessageCenter.h"
+
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QSystemTrayIcon>
+#include <functional>
+#include <memory>
+
+namespace quorvane {
+
+class Appearance;
+class DeploymentStore;
+class NotificationManager;
+class Popover;
+class PopoverContentController;
+class SettingsManager;
+class Theme;
+
+// Owns the tray icon, the popup and the two message subscriptions, and starts the store.
+class AppDelegate : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Tray
+    {
+        // Use the tray when the desktop has one, else show the popup as an ordinary window.
+        Detect,
+        // Create the tray icon even where no tray host answers (tests read its icon).
+        Always,
+    };
+
+    struct Collaborators
+    {
+        std::function<DeploymentStore&()> store;
+        SettingsManager& settings;
+        MessageCenter& messages;
+        NotificationManager& notifications;
+        Appearance& appearance;
+        Theme& theme;
+    };
+
+    // The process-wide collaborators.
+    static Collaborators sharedCollaborators();
+
+    explicit AppDelegate(Collaborators collaborators, Tray tray = Tray::Detect, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    void applicationDidFinishLaunching();
+    void applicationWillTerminate();
+
+    void togglePopover();
+
+    [[nodiscard]] QSystemTrayIcon* statusItem() const { return m_statusItem.get(); }
+    [[nodiscard]] Popover* popover() const { return m_popover.get(); }
+    [[nodiscard]] MenuBarIconState currentIconState() const { return m_currentIconState; }
+
+Q_SIGNALS:
+    // The tray icon was handed to the tray host.
+    void statusItemShown();
+
+private:
+    void setupStatusItem();
+    void setupPopover();
+    void setupObservers();
+    void updateMenuBarIcon(MenuBarIconState state);
+    void showWithoutTray();
+
+    Collaborators m_collaborators;
+    Tray m_tray;
+    std::unique_ptr<QSystemTrayIcon> m_statusItem;
+    std::unique_ptr<PopoverContentController> m_content;
+    std::unique_ptr<Popover> m_popover;
+    QList<QMetaObject::Connection> m_cancellables;
+    MenuBarIconState m_currentIconState = MenuBarIconState::Normal;
+};
+
+} // namespace quorvane

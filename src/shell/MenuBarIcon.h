@@ -1,0 +1,34 @@
+#pragma once
+
+#include "storage/MessageCenter.h"
+
+#include <QColor>
+#include <QIcon>
+#include <QImage>
+#include <QStringView>
+
+namespace quorvane {
+
+// The tray's triangle. Linux trays do not tint template images, so the plain triangle is drawn in
+// the panel's foreground colour; the coloured states fill it with orange or red.
+namespace menubaricon {
+
+inline constexpr QStringView orangeHex{u"FF9500"};
+inline constexpr QStringView redHex{u"FF3B30"};
+
+// The plain triangle's colour for a dark or a light panel.
+[[nodiscard]] QColor foregroundColor(bool darkPanel);
+
+// The triangle (16 points wide, 14 high) in black, centred on a square canvas of side pixels:
+// trays ask for square icons. Its apex is at the top centre.
+[[nodiscard]] QImage makeMenuBarImage(int side);
+
+// The same image with every triangle pixel recoloured, the transparent rest left transparent.
+[[nodiscard]] QImage tinted(const QImage& image, const QColor& color);
+
+// The tray icon for a state: coloured for building and error when the dynamic icon is on, else the
+// plain triangle in the panel's foreground. Carries crisp pixmaps for the usual tray sizes.
+[[nodiscard]] QIcon iconFor(MenuBarIconState state, bool dynamicIcon, bool darkPanel);
+
+} // namespace menubaricon
+} // namespace quorvane

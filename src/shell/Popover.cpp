@@ -1,0 +1,150 @@
+#include "shell/Popover.h"
+
+#include "shell/PopoverContentController.h"
+#include "shell/PopoverPlacement.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QQmlError>
+#include <QQuickView>
+#include <QScreen>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvane {
+
+namespace {
+// A tray click that arrives this soon after the popup lost activation is the click that took it.
+constexpr qint64 deactivationGraceMs = 400;
+constexpr int grabAttempts = 20;
+constexpr int grabRetryMs = 50;
+} // namespace
+
+Popover::Popover(PopoverContentController& content, QObject* parent) : QObject(parent), m_content(content) {}
+
+Popover::~Popover() = default;
+
+void Popover::setOrdinaryWindow(bool ordinary)
+{
+    m_ordinaryWindow = ordinary;
+    if (m_view) {
+        m_view->setFlags(ordinary ? Qt::Window : Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    }
+}
+
+bool Popover::isShown() const
+{
+    return m_view && m_view->isVisible();
+}
+
+bool Popover::justClosedByDeactivation() const
+{
+    return m_sinceDeactivation.isValid() && m_sinceDeactivation.elapsed() < deactivationGraceMs;
+}
+
+bool Popover::ensureView()
+{
+    if (m_view) {
+        return true;
+    }
+    auto view = std::make_unique<QQuickView>();
+    view->setTitle(u"Quorvane"_s);
+    view->setFlags(m_ordinaryWindow ? Qt::Window : Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    view->resize(contentSize);
+    view->setMinimumSize(contentSize);
+    view->setMaximumSize(contentSize);
+    if (!m_content.loadView(*view)) {
+        QStringList reasons;
+        for (const QQmlError& error : view->errors()) {
+            reasons << error.toString();
+        }
+        Q_EMIT failed(reasons.join(u'\n'));
+        return false;
+    }
+    view->installEventFilter(this);
+    connect(view.get(), &QWindow::activeChanged, this, &Popover::onActiveChanged);
+    connect(view.get(), &QWindow::visibleChanged, this, &Popover::shownChanged);
+    connect(view.get(), &QQuickWindow::frameSwapped, this, [this] {
+        if (m_awaitingFrame) {
+            m_awaitingFrame = false;
+            Q_EMIT presented();
+        }
+    });
+    m_view = std::move(view);
+    return true;
+}
+
+void Popover::show(const QRect& anchor)
+{
+    if (!ensureView()) {
+        return;
+    }
+    if (!m_ordinaryWindow) {
+        const QRect target = anchor.isEmpty() ? QRect(QCursor::pos(), QSize(1, 1)) : anchor;
+        QScreen* screen = QGuiApplication::screenAt(target.center());
+        if (screen == nullptr) {
+            screen = QGuiApplication::primaryScreen();
+        }
+        if (screen != nullptr) {
+            m_view->setScreen(screen);
+            m_view->setPosition(popoverPosition(target, contentSize, screen->availableGeometry()));
+        }
+    }
+    m_awaitingFrame = true;
+    m_wasActive = false;
+    m_sinceDeactivation.invalidate();
+    m_view->show();
+    m_view->raise();
+    m_view->requestActivate();
+    // X11 reports clicks in other windows only to a pointer grab; elsewhere losing activation is
+    // the signal.
+    if (!m_ordinaryWindow && QGuiApplication::platformName() == "xcb"_L1) {
+        grabPointer(grabAttempts);
+    }
+}
+
+void Popover::grabPointer(int attemptsLeft)
+{
+    if (!isShown() || m_view->setMouseGrabEnabled(true)) {
+        return;
+    }
+    // The click that opened us may still hold the pointer in the tray's window.
+    if (attemptsLeft > 0) {
+        QTimer::singleShot(grabRetryMs, this, [this, attemptsLeft] { grabPointer(attemptsLeft - 1); });
+    }
+}
+
+void Popover::close()
+{
+    if (!isShown()) {
+        return;
+    }
+    m_view->setMouseGrabEnabled(false);
+    m_view->hide();
+}
+
+void Popover::onActiveChanged()
+{
+    if (m_view->isActive()) {
+        m_wasActive = true;
+    } else if (m_wasActive && isShown() && !m_ordinaryWindow) {
+        m_sinceDeactivation.start();
+        close();
+    }
+}
+
+bool Popover::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view.get() && !m_ordinaryWindow && event->type() == QEvent::MouseButtonPress) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        if (!QRectF(QPointF(0, 0), QSizeF(m_view->size())).contains(press->position())) {
+            close();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace quorvane

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QRect>
+#include <QSize>
+#include <memory>
+
+class QQuickView;
+class QWindow;
+
+namespace quorvane {
+
+class PopoverContentController;
+
+// The popup that holds the whole interface: a frameless window of 380 x 500 that stays out of the
+// task bar, opens next to the tray icon, takes the keyboard, and closes when it loses activation or
+// the user clicks elsewhere. Its scene is built on first open.
+class Popover : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr QSize contentSize{380, 500};
+
+    explicit Popover(PopoverContentController& content, QObject* parent = nullptr);
+    ~Popover() override;
+
+    // Without a tray the popup is an ordinary small window with a frame, which closing hides.
+    void setOrdinaryWindow(bool ordinary);
+
+    [[nodiscard]] bool isShown() const;
+    // anchor: the tray icon's rectangle on screen; empty when the tray gives none (the pointer then
+    // stands in).
+    void show(const QRect& anchor);
+    void close();
+    // True when the popup lost activation a moment ago: the click that took it away was probably
+    // the one on the tray icon that is now asking to toggle.
+    [[nodiscard]] bool justClosedByDeactivation() const;
+
+    // Null until the first show.
+    [[nodiscard]] QQuickView* view() const { return m_view.get(); }
+
+Q_SIGNALS:
+    void shownChanged(bool shown);
+    // The first frame after a show is on screen.
+    void presented();
+    // The scene could not be built; the message says why.
+    void failed(const QString& message);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool ensureView();
+    void grabPointer(int attemptsLeft);
+    void onActiveChanged();
+
+    PopoverContentController& m_content;
+    std::unique_ptr<QQuickView> m_view;
+    bool m_ordinaryWindow = false;
+    bool m_awaitingFrame = false;
+    bool m_wasActive = false;
+    QElapsedTimer m_sinceDeactivation;
+};
+
+} // namespace quorvane

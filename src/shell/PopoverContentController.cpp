@@ -1,0 +1,46 @@
+#include "shell/PopoverContentController.h"
+
+#include "components/Theme.h"
+#include "store/DeploymentStore.h"
+
+#include <QQmlEngine>
+#include <QQuickView>
+#include <QVariantMap>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvane {
+
+const QUrl PopoverContentController::rootView{u"qrc:/qt/qml/com/quorvane/views/navigation/ContentView.qml"_s};
+
+void addApplicationImportPath(QQmlEngine& engine)
+{
+    engine.addImportPath(u"qrc:/qt/qml"_s);
+}
+
+PopoverContentController::PopoverContentController(DeploymentStore& store, Theme& theme, QObject* parent)
+    : QObject(parent), m_store(store), m_theme(theme)
+{
+    connect(&m_theme, &Theme::darkChanged, this, &PopoverContentController::updateBackground);
+}
+
+bool PopoverContentController::loadView(QQuickView& view)
+{
+    m_view = &view;
+    addApplicationImportPath(*view.engine());
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.setInitialProperties({{u"store"_s, QVariant::fromValue(&m_store)}});
+    updateBackground();
+    view.setSource(rootView);
+    return view.status() == QQuickView::Ready && view.rootObject() != nullptr;
+}
+
+void PopoverContentController::updateBackground()
+{
+    if (m_view != nullptr) {
+        // The scene's clear colour is the ground under the content: opaque, in the page colour.
+        m_view->setColor(m_theme.pageBackground());
+    }
+}
+
+} // namespace quorvane

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+#include <QUrl>
+
+class QQuickView;
+class QQmlEngine;
+
+namespace quorvane {
+
+class DeploymentStore;
+class Theme;
+
+// Puts the interface into the popup's scene: the root view with the store, on a background that
+// follows the light or dark appearance while the popup is open.
+class PopoverContentController : public QObject
+{
+    Q_OBJECT
+
+public:
+    static const QUrl rootView;
+
+    PopoverContentController(DeploymentStore& store, Theme& theme, QObject* parent = nullptr);
+
+    // Builds the content into the view; false, with the view empty, when the root view failed to load.
+    bool loadView(QQuickView& view);
+
+private:
+    void updateBackground();
+
+    DeploymentStore& m_store;
+    Theme& m_theme;
+    QQuickView* m_view = nullptr;
+};
+
+// The QML engine's search path for the application's own modules, compiled into the binary.
+void addApplicationImportPath(QQmlEngine& engine);
+
+} // namespace quorvane

@@ -1,0 +1,82 @@
+#include "api/VercelAPI.h"
+#include "demo/DemoService.h"
+#include "shell/AppDelegate.h"
+#include "storage/KeychainManager.h"
+#include "storage/MemorySecretBackend.h"
+#include "storage/SettingsManager.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QtQml/qqmlextensionplugin.h>
+#include <cstdio>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(com_quorvane_componentsPlugin)
+Q_IMPORT_QML_PLUGIN(com_quorvane_views_navigationPlugin)
+Q_IMPORT_QML_PLUGIN(com_quorvane_views_screensPlugin)
+
+using namespace Qt::StringLiterals;
+using namespace quorvane;
+
+namespace {
+
+// Points everything at the embedded simulator: memory-only secrets holding the demo token, and a
+// preferences file of the demo's own, so the user's keyring and preferences stay untouched.
+void setUpDemo(const DemoService& demo)
+{
+    auto secrets = std::make_unique<MemorySecretBackend>();
+    secrets->add(KeychainManager::tokenKey, QByteArray(DemoService::token.data(), DemoService::token.size()));
+    KeychainManager::setSharedBackend(std::move(secrets));
+    VercelAPI::setSharedBaseURL(demo.baseURL());
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u"/Quorvane"_s;
+    QDir().mkpath(folder);
+    SettingsManager::setSharedSettingsFile(folder + u"/Quorvane-demo.conf"_s);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The popup is small: the software scene graph draws it with far less memory than OpenGL.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    }
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(u"Quorvane"_s);
+    QCoreApplication::setApplicationName(u"Quorvane"_s);
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUORVANE_VERSION));
+    QGuiApplication::setDesktopFileName(u"com.quorvane.app"_s);
+    QGuiApplication::setApplicationDisplayName(u"Quorvane"_s);
+    // The popup closing is not the application ending.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(u"Watches the deployments of a Vercel account from the system tray."_s);
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption demoOption(u"demo"_s, u"Run against a built-in demo service instead of Vercel."_s);
+    parser.addOption(demoOption);
+    parser.process(app);
+
+    std::unique_ptr<DemoService> demo;
+    if (parser.isSet(demoOption)) {
+        demo = std::make_unique<DemoService>();
+        if (!demo->start()) {
+            std::fprintf(stderr, "Quorvane: the demo service could not listen on 127.0.0.1.\n");
+            return 1;
+        }
+        setUpDemo(*demo);
+    } else if (const auto checked = VercelAPI::baseURLFromEnvironment(); !checked) {
+        // Refused rather than quietly replaced by the service's address: the user asked for another.
+        std::fprintf(stderr, "Quorvane: %s\n", qPrintable(checked.error()));
+        return 2;
+    }
+
+    AppDelegate delegate(AppDelegate::sharedCollaborators());
+    delegate.applicationDidFinishLaunching();
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
+    return QApplication::exec();
+}

@@ -1,0 +1,196 @@
+#include "ShellFixture.h"
+#include "components/Palette.h"
+#include "shell/MenuBarIcon.h"
+
+#include <QSystemTrayIcon>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace quorvane;
+using quorvane::testing::ShellFixture;
+
+namespace {
+
+const QColor black(0, 0, 0);
+const QColor white(255, 255, 255);
+const QColor orange = colorFromHex(u"FF9500");
+const QColor red = colorFromHex(u"FF3B30");
+
+QImage iconImage(const QSystemTrayIcon& item, int side)
+{
+    return item.icon().pixmap(QSize(side, side)).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// A point well inside the triangle, and one that lies outside it on the same canvas.
+QPoint inside(int side)
+{
+    return {side / 2, side * 3 / 4};
+}
+
+QPoint outsideTopCorner()
+{
+    return {0, 0};
+}
+
+bool sameRgb(QRgb pixel, const QColor& color)
+{
+    return qRed(pixel) == color.red() && qGreen(pixel) == color.green() && qBlue(pixel) == color.blue();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(quorvane::MenuBarIconState)
+
+class TrayIconTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void plainAtLaunch();
+    void followsBroadcast_data();
+    void followsBroadcast();
+    void rememberedStateRedrawnWhenPreferenceReturns();
+    void plainIconFollowsPanelAppearance();
+    void drawnPerSize_data();
+    void drawnPerSize();
+    void malformedStateKeepsIcon();
+};
+
+void TrayIconTest::plainAtLaunch()
+{
+    ShellFixture f;
+    AppDelegate delegate(f.collaborators(), AppDelegate::Tray::Always);
+    delegate.applicationDidFinishLaunching();
+    QVERIFY(delegate.statusItem());
+    QCOMPARE(delegate.currentIconState(), MenuBarIconState::Normal);
+    const QImage image = iconImage(*delegate.statusItem(), 22);
+    const QRgb center = image.pixel(inside(22));
+    QVERIFY(sameRgb(center, black));
+    QCOMPARE(qAlpha(center), 255);
+    QCOMPARE(qAlpha(image.pixel(outsideTopCorner())), 0);
+}
+
+void TrayIconTest::followsBroadcast_data()
+{
+    QTest::addColumn<MenuBarIconState>("state");
+    QTest::addColumn<bool>("dynamicIcon");
+    QTest::addColumn<QColor>("expected");
+
+    QTest::newRow("building, dynamic") << MenuBarIconState::Building << true << orange;
+    QTest::newRow("error, dynamic") << MenuBarIconState::Error << true << red;
+    QTest::newRow("normal, dynamic") << MenuBarIconState::Normal << true << black;
+    QTest::newRow("building, plain") << MenuBarIconState::Building << false << black;
+    QTest::newRow("error, plain") << MenuBarIconState::Error << false << black;
+}
+
+void TrayIconTest::followsBroadcast()
+{
+    QFETCH(MenuBarIconState, state);
+    QFETCH(bool, dynamicIcon);
+    QFETCH(QColor, expected);
+
+    ShellFixture f;
+    f.settings.setDynamicMenuBarIcon(dynamicIcon);
+    AppDelegate delegate(f.collaborators(), AppDelegate::Tray::Always);
+    delegate.applicationDidFinishLaunching();
+    // Start from another state so the change is visible whichever state is tested.
+    f.messages.postDeploymentStatusChanged(state == MenuBarIconState::Error ? MenuBarIconState::Building
+                                                                            : MenuBarIconState::Error);
+    QTRY_VERIFY(delegate.currentIconState() != state);
+    f.messages.postDeploymentStatusChanged(state);
+    // Delivery is one event-loop turn after the post, never inside it.
+    QVERIFY(delegate.currentIconState() != state);
+    QTRY_COMPARE(delegate.currentIconState(), state);
+
+    for (const int side : {16, 22, 32}) {
+        const QImage image = iconImage(*delegate.statusItem(), side);
+        const QRgb center = image.pixel(inside(side));
+        QVERIFY2(sameRgb(center, expected), qPrintable(u"%1 px: %2"_s.arg(side).arg(QColor(center).name())));
+        QCOMPARE(qAlpha(center), 255);
+        // Only the triangle takes the colour; the rest of the canvas stays clear.
+        QCOMPARE(qAlpha(image.pixel(outsideTopCorner())), 0);
+        QCOMPARE(qAlpha(image.pixel(side - 1, 0)), 0);
+    }
+}
+
+void TrayIconTest::rememberedStateRedrawnWhenPreferenceReturns()
+{
+    ShellFixture f;
+    AppDelegate delegate(f.collaborators(), AppDelegate::Tray::Always);
+    delegate.applicationDidFinishLaunching();
+    f.messages.postDeploymentStatusChanged(MenuBarIconState::Error);
+    QTRY_VERIFY(sameRgb(iconImage(*delegate.statusItem(), 22).pixel(inside(22)), red));
+
+    f.settings.setDynamicMenuBarIcon(false);
+    QTRY_VERIFY(sameRgb(iconImage(*delegate.statusItem(), 22).pixel(inside(22)), black));
+    QCOMPARE(delegate.currentIconState(), MenuBarIconState::Error);
+
+    f.settings.setDynamicMenuBarIcon(true);
+    QTRY_VERIFY(sameRgb(iconImage(*delegate.statusItem(), 22).pixel(inside(22)), red));
+}
+
+void TrayIconTest::plainIconFollowsPanelAppearance()
+{
+    ShellFixture f;
+    AppDelegate delegate(f.collaborators(), AppDelegate::Tray::Always);
+    delegate.applicationDidFinishLaunching();
+    QVERIFY(sameRgb(iconImage(*delegate.statusItem(), 22).pixel(inside(22)), black));
+
+    f.appearance.setForcedScheme(Appearance::Scheme::Dark);
+    QVERIFY(sameRgb(iconImage(*delegate.statusItem(), 22).pixel(inside(22)), white));
+
+    // A coloured state keeps its colour on either panel.
+    f.messages.postDeploymentStatusChanged(MenuBarIconState::Building);
+    QTRY_VERIFY(sameRgb(iconImage(*delegate.statusItem(), 22).pixel(inside(22)), orange));
+}
+
+void TrayIconTest::drawnPerSize_data()
+{
+    QTest::addColumn<int>("side");
+    for (const int side : {16, 22, 24, 32, 44, 48, 64}) {
+        QTest::addRow("%d px", side) << side;
+    }
+}
+
+void TrayIconTest::drawnPerSize()
+{
+    QFETCH(int, side);
+    const QImage image = menubaricon::makeMenuBarImage(side);
+    QCOMPARE(image.size(), QSize(side, side));
+    // 16 x 14 in proportion: the triangle's base spans the whole width on its bottom row, its apex
+    // sits on the top row's centre, and the rows above and below it are clear.
+    const int height = qRound(side * 14.0 / 16.0);
+    const int top = (side - height) / 2;
+    const int base = top + height - 1;
+    QVERIFY(qAlpha(image.pixel(side / 2, base)) == 255);
+    QVERIFY(qAlpha(image.pixel(1, base)) > 0);
+    QVERIFY(qAlpha(image.pixel(side - 2, base)) > 0);
+    if (top > 0) {
+        QCOMPARE(qAlpha(image.pixel(side / 2, top - 1)), 0);
+    }
+    QVERIFY(qAlpha(image.pixel((side - 1) / 2, top + 1)) > 0);
+    QCOMPARE(qAlpha(image.pixel(1, top + 1)), 0);
+    QCOMPARE(qAlpha(image.pixel(side - 2, top + 1)), 0);
+
+    // The tray icon carries a bitmap drawn at this size, not one scaled from another.
+    const QIcon icon = menubaricon::iconFor(MenuBarIconState::Normal, true, false);
+    QVERIFY(icon.availableSizes().contains(QSize(side, side)));
+}
+
+void TrayIconTest::malformedStateKeepsIcon()
+{
+    ShellFixture f;
+    AppDelegate delegate(f.collaborators(), AppDelegate::Tray::Always);
+    delegate.applicationDidFinishLaunching();
+    f.messages.postDeploymentStatusChanged(MenuBarIconState::Building);
+    QTRY_COMPARE(delegate.currentIconState(), MenuBarIconState::Building);
+    // A value outside the enumeration cannot come from the store, but a message is outside input
+    // to the icon: it must not be drawn as something it is not.
+    f.messages.postDeploymentStatusChanged(static_cast<MenuBarIconState>(7));
+    QTest::qWait(20);
+    QCOMPARE(delegate.currentIconState(), MenuBarIconState::Building);
+    QVERIFY(sameRgb(iconImage(*delegate.statusItem(), 22).pixel(inside(22)), orange));
+}
+
+QTEST_MAIN(TrayIconTest)
+#include "tst_tray_icon.moc"
