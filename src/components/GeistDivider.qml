@@ -1,4 +1,5 @@
 import QtQuick
+import com.quorvane.components
 
 // The one-point hairline between sections.
 Rectangle {

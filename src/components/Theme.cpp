@@ -126,6 +126,13 @@ QString Theme::symbol(const QString& name)
     return it == symbolTable().cend() ? QString() : QString(QChar(*it));
 }
 
+QStringList Theme::symbolNames()
+{
+    QStringList names = symbolTable().keys();
+    names.sort();
+    return names;
+}
+
 QString Theme::stateTitle(const QString& rawState)
 {
     const auto state = deploymentStateFromRaw(rawState);

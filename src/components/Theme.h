@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
@@ -101,6 +102,8 @@ public:
 
     // The glyph that stands for a symbol name such as "arrow.clockwise"; empty for an unknown name.
     Q_INVOKABLE [[nodiscard]] static QString symbol(const QString& name);
+    // Every name symbol() knows, sorted.
+    Q_INVOKABLE [[nodiscard]] static QStringList symbolNames();
     // The display name of a deployment state given as the service's raw text, e.g. "Ready".
     Q_INVOKABLE [[nodiscard]] static QString stateTitle(const QString& rawState);
     // Colours of any hex text, for the rare view that quotes one directly.

@@ -1,0 +1,189 @@
+import QtQuick
+import QtTest
+import com.quorvane.components
+import "Pixels.js" as Pixels
+
+// The dot's colours, its pulse and when the pulse runs.
+Rectangle {
+    id: scene
+
+    width: 160
+    height: 100
+    // No component draws in this colour, so whatever they leave shows against it.
+    color: "#ff00ff"
+
+    Component {
+        id: dotComponent
+
+        StatusDot {
+            x: 40
+            y: 40
+            size: 10
+        }
+    }
+
+    Component {
+        id: hiddenWindowComponent
+
+        Window {
+            width: 40
+            height: 40
+            visible: false
+            property alias dot: windowDot
+
+            StatusDot {
+                id: windowDot
+                x: 15
+                y: 15
+                state: "BUILDING"
+            }
+        }
+    }
+
+    TestCase {
+        name: "StatusDot"
+        when: windowShown
+
+        readonly property color background: scene.color
+
+        function init() {
+            appearance.force("light")
+        }
+
+        function cleanupTestCase() {
+            appearance.force("light")
+        }
+
+        // Points at 7 from the centre of a 10-point dot: outside the frame, inside a grown pulse.
+        function outsidePoints(dot) {
+            const c = dot.width / 2
+            return [[c + 7, c], [c - 7, c], [c, c + 7], [c, c - 7], [c + 5, c + 5]]
+        }
+
+        function outsideIsClean(dot) {
+            const image = grabImage(scene)
+            for (const p of outsidePoints(dot)) {
+                if (Pixels.distance(Pixels.at(image, scene, dot, p[0], p[1]), background) > 0)
+                    return false
+            }
+            return true
+        }
+
+        function centreColour(dot) {
+            return Pixels.at(grabImage(scene), scene, dot, dot.width / 2, dot.height / 2)
+        }
+
+        function test_still_data() {
+            return [
+                { tag: "READY light", state: "READY", scheme: "light", colour: "successGreen" },
+                { tag: "READY dark", state: "READY", scheme: "dark", colour: "successGreen" },
+                { tag: "CANCELED light", state: "CANCELED", scheme: "light", colour: "neutralDot" },
+                { tag: "CANCELED dark", state: "CANCELED", scheme: "dark", colour: "neutralDot" },
+                { tag: "ERROR light", state: "ERROR", scheme: "light", colour: "failedDot" },
+                { tag: "ERROR dark", state: "ERROR", scheme: "dark", colour: "failedDot" },
+                { tag: "BLOCKED light", state: "BLOCKED", scheme: "light", colour: "failedDot" },
+                { tag: "BLOCKED dark", state: "BLOCKED", scheme: "dark", colour: "failedDot" },
+            ]
+        }
+
+        function test_still(data) {
+            appearance.force(data.scheme)
+            const dot = createTemporaryObject(dotComponent, scene, { state: data.state })
+            verify(dot)
+            const expected = Theme[data.colour]
+            const centre = centreColour(dot)
+            verify(Pixels.distance(centre, expected) <= 1,
+                   Pixels.describe(centre) + " instead of " + Pixels.describe(expected))
+            verify(!dot.pulsing)
+            // Over a while, not one frame: a ring could be faded out at any single moment.
+            for (let i = 0; i < 5; ++i) {
+                verify(outsideIsClean(dot), "something is drawn outside the frame")
+                wait(120)
+            }
+        }
+
+        function test_pulsing_data() {
+            return [
+                { tag: "BUILDING", state: "BUILDING", colour: "buildingAmber" },
+                { tag: "INITIALIZING", state: "INITIALIZING", colour: "buildingAmber" },
+                { tag: "QUEUED light", state: "QUEUED", colour: "neutralDot", scheme: "light" },
+                { tag: "QUEUED dark", state: "QUEUED", colour: "neutralDot", scheme: "dark" },
+            ]
+        }
+
+        function test_pulsing(data) {
+            appearance.force(data.scheme || "light")
+            const dot = createTemporaryObject(dotComponent, scene, { state: data.state })
+            verify(dot)
+            const expected = Theme[data.colour]
+            verify(Pixels.distance(centreColour(dot), expected) <= 1, Pixels.describe(centreColour(dot)))
+            verify(dot.pulsing)
+
+            const pulse = findChild(dot, "pulse")
+            verify(pulse)
+            verify(Qt.colorEqual(pulse.color, expected))
+            // It grows past the frame and shows there.
+            tryVerify(() => pulse.scale > 1.5, 3000, "the pulse does not grow")
+            tryVerify(() => !outsideIsClean(dot), 3000, "nothing is drawn outside the frame")
+
+            // And it starts over from the frame's size: a jump back, not a gradual reverse.
+            let restarted = false
+            let last = pulse.scale
+            const watch = () => {
+                if (pulse.scale < last - 0.5)
+                    restarted = true
+                last = pulse.scale
+            }
+            pulse.scaleChanged.connect(watch)
+            tryVerify(() => restarted, 4000, "the pulse does not start over")
+            pulse.scaleChanged.disconnect(watch)
+            tryVerify(() => pulse.scale > 1.5, 3000, "the pulse does not grow again")
+            verify(dot.pulsing)
+        }
+
+        function test_leavingAnUnfinishedStateDropsThePulse() {
+            const dot = createTemporaryObject(dotComponent, scene, { state: "QUEUED" })
+            verify(dot.pulsing)
+            dot.state = "READY"
+            verify(!dot.pulsing)
+            tryVerify(() => findChild(dot, "pulse") === null)
+            for (let i = 0; i < 5; ++i) {
+                verify(outsideIsClean(dot), "the ring stayed")
+                wait(120)
+            }
+            dot.state = "BUILDING"
+            verify(dot.pulsing)
+        }
+
+        function test_stopsWhileHidden() {
+            const holder = createTemporaryQmlObject("import QtQuick; Item {}", scene)
+            const dot = createTemporaryObject(dotComponent, holder, { state: "BUILDING" })
+            verify(dot.pulsing)
+            const pulse = findChild(dot, "pulse")
+
+            dot.visible = false
+            verify(!dot.pulsing)
+            const frozen = pulse.scale
+            wait(200)
+            compare(pulse.scale, frozen)
+            dot.visible = true
+            verify(dot.pulsing)
+
+            // Hidden through an ancestor counts as well.
+            holder.visible = false
+            verify(!dot.pulsing)
+            holder.visible = true
+            verify(dot.pulsing)
+        }
+
+        function test_stopsWhileItsWindowIsHidden() {
+            const window = createTemporaryObject(hiddenWindowComponent, scene)
+            verify(window)
+            verify(!window.dot.pulsing)
+            window.visible = true
+            tryVerify(() => window.dot.pulsing)
+            window.visible = false
+            tryVerify(() => !window.dot.pulsing)
+        }
+    }
+}
