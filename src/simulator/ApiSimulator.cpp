@@ -1,6 +1,7 @@
 #include "simulator/ApiSimulator.h"
 
 #include <QAbstractHttpServer>
+#include <QDateTime>
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QJsonArray>
@@ -325,17 +326,20 @@ void ApiSimulator::setUser(const QString& id, const QString& email, const std::o
 
 void ApiSimulator::addTeam(const QString& id, const QString& slug, const std::optional<QString>& name)
 {
+    syncClock();
     m_teams.push_back({id, slug, name, m_now - 400LL * 24 * 3600 * 1000});
 }
 
 void ApiSimulator::addProject(const QString& accountId, const QString& id, const QString& name,
                               const std::optional<QString>& framework, std::optional<qint64> updatedAt)
 {
+    syncClock();
     m_projects.push_back({accountId, id, name, framework, updatedAt, m_now - 90LL * 24 * 3600 * 1000});
 }
 
 QString ApiSimulator::addDeployment(const DeploymentSpec& spec)
 {
+    syncClock();
     Deployment d;
     d.uid = newDeploymentId();
     d.spec = spec;
@@ -357,6 +361,7 @@ QString ApiSimulator::addDeployment(const DeploymentSpec& spec)
 
 void ApiSimulator::setDeploymentState(const QString& uid, const QString& rawState)
 {
+    syncClock();
     if (Deployment* d = findDeployment(uid)) {
         d->fixedState = rawState;
         d->stateChangedAt = m_now;
@@ -371,7 +376,7 @@ void ApiSimulator::removeDeployment(const QString& uid)
 QString ApiSimulator::deploymentState(const QString& uid) const
 {
     const Deployment* d = findDeployment(uid);
-    return d ? stateAt(*d, m_now) : QString();
+    return d ? stateAt(*d, now()) : QString();
 }
 
 int ApiSimulator::deploymentCount() const
@@ -386,7 +391,7 @@ void ApiSimulator::setRedeployLifecycle(std::optional<Lifecycle> lifecycle)
 
 qint64 ApiSimulator::now() const
 {
-    return m_now;
+    return m_followsWallClock ? QDateTime::currentMSecsSinceEpoch() : m_now;
 }
 void ApiSimulator::setNow(qint64 ms)
 {
@@ -395,6 +400,23 @@ void ApiSimulator::setNow(qint64 ms)
 void ApiSimulator::advance(qint64 ms)
 {
     m_now += ms;
+}
+void ApiSimulator::setFollowsWallClock(bool follow)
+{
+    // Turning it off leaves the clock where the real time was, not where it was before.
+    syncClock();
+    m_followsWallClock = follow;
+    syncClock();
+}
+void ApiSimulator::syncClock()
+{
+    if (m_followsWallClock)
+        m_now = QDateTime::currentMSecsSinceEpoch();
+}
+
+void ApiSimulator::setSingleLiveProduction(bool on)
+{
+    m_singleLiveProduction = on;
 }
 
 void ApiSimulator::setFault(Route route, Fault fault)
@@ -428,6 +450,12 @@ void ApiSimulator::clearLog()
 {
     m_log.clear();
 }
+void ApiSimulator::setRequestLogLimit(int n)
+{
+    m_logLimit = n;
+    if (n >= 0 && m_log.size() > n)
+        m_log.remove(0, m_log.size() - n);
+}
 
 QString ApiSimulator::randomBase62(int length)
 {
@@ -460,7 +488,12 @@ QString ApiSimulator::newUserId()
 
 void ApiSimulator::handle(const LoggedRequest& request, QTcpSocket* socket)
 {
-    m_log.append(request);
+    // One reading of the clock per answer, so a body never mixes two moments.
+    syncClock();
+    if (m_logLimit != 0)
+        m_log.append(request);
+    if (m_logLimit > 0 && m_log.size() > m_logLimit)
+        m_log.removeFirst();
     const qsizetype q = request.target.indexOf(u'?');
     const QString path = QUrl::fromPercentEncoding(request.target.left(q).toUtf8());
     const QString query = q < 0 ? QString() : request.target.mid(q + 1);
@@ -756,6 +789,16 @@ QString ApiSimulator::stateAt(const Deployment& d, qint64 t) const
     return d.spec.state;
 }
 
+bool ApiSimulator::supersededAt(const Deployment& d, qint64 t) const
+{
+    return std::any_of(m_deployments.begin(), m_deployments.end(), [&](const Deployment& other) {
+        const bool newer =
+            other.spec.created != d.spec.created ? other.spec.created > d.spec.created : other.uid > d.uid;
+        return newer && other.spec.projectId == d.spec.projectId && other.spec.account == d.spec.account &&
+               other.spec.target == u"production"_s && stateAt(other, t) == "READY"_L1;
+    });
+}
+
 QJsonObject ApiSimulator::deploymentJson(const Deployment& d) const
 {
     const DeploymentSpec& s = d.spec;
@@ -801,8 +844,11 @@ QJsonObject ApiSimulator::deploymentJson(const Deployment& d) const
     }
 
     QJsonValue aliasAssigned = s.aliasAssigned;
-    if (aliasAssigned.isUndefined())
-        aliasAssigned = production && state == "READY"_L1 && readyAt ? QJsonValue(*readyAt) : QJsonValue();
+    if (aliasAssigned.isUndefined()) {
+        const bool live = production && state == "READY"_L1 && readyAt &&
+                          !(m_singleLiveProduction && supersededAt(d, m_now));
+        aliasAssigned = live ? QJsonValue(*readyAt) : QJsonValue();
+    }
 
     QJsonObject o{
         {u"uid"_s, d.uid},
@@ -989,6 +1035,7 @@ std::pair<QByteArray, QByteArray> ApiSimulator::serialize(const Answer& a)
 
 ApiSimulator::SampleAccount ApiSimulator::seedSample()
 {
+    syncClock();
     SampleAccount sample;
     sample.userId = newUserId();
     setUser(sample.userId, u"ada@example.com"_s, u"Ada Lovelace"_s, u"ada"_s);
@@ -1082,6 +1129,7 @@ ApiSimulator::SampleAccount ApiSimulator::seedSample()
 
 void ApiSimulator::seedBulk(const QString& account, const QString& projectId, int count)
 {
+    syncClock();
     const Project* p = findProject(projectId);
     const QString name = p ? p->name : u"bulk"_s;
     m_deployments.reserve(m_deployments.size() + size_t(std::max(count, 0)));

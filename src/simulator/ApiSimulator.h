@@ -204,6 +204,14 @@ public:
     [[nodiscard]] qint64 now() const;
     void setNow(qint64 ms);
     void advance(qint64 ms);
+    // While on, the clock reads the real time at every answer and every call that stamps a time,
+    // so lifecycles run in real time; setNow and advance count again once it is off.
+    void setFollowsWallClock(bool follow);
+
+    // While on, a ready production deployment reports aliasAssigned only until a newer production
+    // deployment of its project is ready too, so each project has exactly one live deployment.
+    // An aliasAssigned given when adding the deployment still wins.
+    void setSingleLiveProduction(bool on);
 
     // A replaced fault is forgotten; a fault whose count is used up is removed.
     void setFault(Route route, Fault fault);
@@ -215,6 +223,8 @@ public:
 
     [[nodiscard]] QList<LoggedRequest> requests() const;
     void clearLog();
+    // Keeps only the newest n requests (0: none; -1, the default: all), for long runs.
+    void setRequestLogLimit(int n);
 
     // A small account: a user, two teams, projects with production and preview deployments,
     // with and without git meta, and a few that are still building.
@@ -303,6 +313,9 @@ private:
     Answer redeploy(const QString& account, const QByteArray& body);
 
     [[nodiscard]] QString stateAt(const Deployment& d, qint64 t) const;
+    // A newer production deployment of the same project is ready at t.
+    [[nodiscard]] bool supersededAt(const Deployment& d, qint64 t) const;
+    void syncClock();
     [[nodiscard]] QJsonObject deploymentJson(const Deployment& d) const;
     [[nodiscard]] QJsonObject userJson() const;
     [[nodiscard]] QJsonObject teamJson(const Team& t) const;
@@ -324,6 +337,9 @@ private:
     quint16 m_port = 0;
     QRandomGenerator m_random;
     qint64 m_now;
+    bool m_followsWallClock = false;
+    bool m_singleLiveProduction = false;
+    int m_logLimit = -1;
     int m_revokedStatus = 403;
     QHash<QString, TokenInfo> m_tokens;
     User m_user;
