@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Quorvane and starts it.
+# Installs what is missing, builds Quorvane and starts it in demo mode: against a built-in demo
+# service on 127.0.0.1, signed in with the demo token, without touching the keyring or the
+# preferences. Extra arguments go to the application; `./scripts/run.sh --help` lists them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 ./scripts/install-deps.sh build
 
-cmake -S . -B build/run -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_BUILD_TESTS=ON -DQUORVANE_BUILD_BENCH=OFF >/dev/null
-cmake --build build/run -j "$(nproc)"
+cmake -S . -B build/run -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_BUILD_TESTS=OFF -DQUORVANE_BUILD_BENCH=OFF >/dev/null
+cmake --build build/run -j "$(nproc)" --target quorvane
 
-cat <<'MSG'
-Built: the service client, the token store and the local API simulator.
-The tray icon and its popup are not part of this build yet, so there is no application
-to start. The simulator can be tried on its own:
-    build/run/tests/support/quorvane-simulator --help
-MSG
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "Built build/run/src/shell/quorvane, but there is no display to show it on (DISPLAY and WAYLAND_DISPLAY are unset)." >&2
+    exit 1
+fi
+echo "Starting Quorvane in demo mode: click the triangle in the system tray."
+exec build/run/src/shell/quorvane --demo "$@"

@@ -98,11 +98,16 @@ void Popover::show(const QRect& anchor)
     m_view->show();
     m_view->raise();
     m_view->requestActivate();
-    // X11 reports clicks in other windows only to a pointer grab; elsewhere losing activation is
-    // the signal.
-    if (!m_ordinaryWindow && QGuiApplication::platformName() == "xcb"_L1) {
+    if (usesPointerGrab()) {
         grabPointer(grabAttempts);
     }
+}
+
+bool Popover::usesPointerGrab() const
+{
+    // X11 reports clicks in other windows only to a pointer grab; elsewhere losing activation is
+    // the signal.
+    return !m_ordinaryWindow && QGuiApplication::platformName() == "xcb"_L1;
 }
 
 void Popover::grabPointer(int attemptsLeft)
@@ -121,7 +126,9 @@ void Popover::close()
     if (!isShown()) {
         return;
     }
-    m_view->setMouseGrabEnabled(false);
+    if (usesPointerGrab()) {
+        m_view->setMouseGrabEnabled(false);
+    }
     m_view->hide();
 }
 

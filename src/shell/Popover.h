@@ -53,6 +53,7 @@ protected:
 
 private:
     bool ensureView();
+    [[nodiscard]] bool usesPointerGrab() const;
     void grabPointer(int attemptsLeft);
     void onActiveChanged();
 

@@ -6,6 +6,12 @@
 #include <QQmlEngine>
 #include <QQuickView>
 #include <QVariantMap>
+#include <QtQml/qqmlextensionplugin.h>
+
+// The views are compiled in; these keep the linker from dropping their registrations.
+Q_IMPORT_QML_PLUGIN(com_quorvane_componentsPlugin)
+Q_IMPORT_QML_PLUGIN(com_quorvane_views_navigationPlugin)
+Q_IMPORT_QML_PLUGIN(com_quorvane_views_screensPlugin)
 
 using namespace Qt::StringLiterals;
 

@@ -1,42 +1,16 @@
 #include "api/VercelAPI.h"
 #include "demo/DemoService.h"
 #include "shell/AppDelegate.h"
-#include "storage/KeychainManager.h"
-#include "storage/MemorySecretBackend.h"
-#include "storage/SettingsManager.h"
+#include "shell/DemoMode.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QDir>
 #include <QQuickWindow>
-#include <QStandardPaths>
-#include <QtQml/qqmlextensionplugin.h>
 #include <cstdio>
 #include <memory>
 
-Q_IMPORT_QML_PLUGIN(com_quorvane_componentsPlugin)
-Q_IMPORT_QML_PLUGIN(com_quorvane_views_navigationPlugin)
-Q_IMPORT_QML_PLUGIN(com_quorvane_views_screensPlugin)
-
 using namespace Qt::StringLiterals;
 using namespace quorvane;
-
-namespace {
-
-// Points everything at the embedded simulator: memory-only secrets holding the demo token, and a
-// preferences file of the demo's own, so the user's keyring and preferences stay untouched.
-void setUpDemo(const DemoService& demo)
-{
-    auto secrets = std::make_unique<MemorySecretBackend>();
-    secrets->add(KeychainManager::tokenKey, QByteArray(DemoService::token.data(), DemoService::token.size()));
-    KeychainManager::setSharedBackend(std::move(secrets));
-    VercelAPI::setSharedBaseURL(demo.baseURL());
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u"/Quorvane"_s;
-    QDir().mkpath(folder);
-    SettingsManager::setSharedSettingsFile(folder + u"/Quorvane-demo.conf"_s);
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -68,7 +42,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "Quorvane: the demo service could not listen on 127.0.0.1.\n");
             return 1;
         }
-        setUpDemo(*demo);
+        setUpDemoMode(*demo);
     } else if (const auto checked = VercelAPI::baseURLFromEnvironment(); !checked) {
         // Refused rather than quietly replaced by the service's address: the user asked for another.
         std::fprintf(stderr, "Quorvane: %s\n", qPrintable(checked.error()));

@@ -4,6 +4,7 @@
 #include "components/Appearance.h"
 #include "components/Theme.h"
 #include "shell/AppDelegate.h"
+#include "simulator/ApiSimulator.h"
 #include "storage/KeychainManager.h"
 #include "storage/MemorySecretBackend.h"
 #include "storage/MessageCenter.h"
@@ -13,31 +14,61 @@
 
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 #include <memory>
 
 namespace quorvane::testing {
 
-// The shell's collaborators, all real: preferences in a file of the test's own, a store whose
-// keyring is empty (so it sends nothing), no notification bus, and a forced appearance.
+// The shell's collaborators, all real: the local simulator behind the client, preferences in a
+// file of the test's own, memory-only secrets, no notification bus, and a forced appearance.
+// Runs in a private session bus, which the shared appearance watches for a portal.
 struct ShellFixture
 {
-    QTemporaryDir dir;
-    MessageCenter messages;
-    SettingsManager settings{std::make_unique<QSettings>(dir.filePath(QStringLiteral("prefs.conf")), QSettings::IniFormat),
-                             messages};
-    KeychainManager keychain{std::make_unique<MemorySecretBackend>()};
-    VercelAPI api{keychain, QStringLiteral("http://127.0.0.1:9")};
-    NotificationManager notifications{settings, std::nullopt};
-    DeploymentStore store{api, keychain, notifications, settings, messages};
-    Appearance appearance{std::nullopt};
-    Theme theme{appearance};
+    static constexpr auto token = "shell-test-token";
 
-    ShellFixture() { appearance.setForcedScheme(Appearance::Scheme::Light); }
+    // signedIn: a token is stored before the store starts, as after an earlier run.
+    explicit ShellFixture(bool signedIn = false)
+    {
+        if (!sim.listen()) {
+            qFatal("the simulator could not listen");
+        }
+        sim.addToken(QString::fromLatin1(token), simulator::ApiSimulator::TokenKind::Valid);
+        sim.seedSample();
+        auto secrets = std::make_unique<MemorySecretBackend>();
+        if (signedIn) {
+            secrets->add(QString(KeychainManager::tokenKey), QByteArray(token));
+        }
+        keychain = std::make_unique<KeychainManager>(std::move(secrets));
+        api = std::make_unique<VercelAPI>(*keychain, sim.baseUrl().toString());
+        store = std::make_unique<DeploymentStore>(*api, *keychain, notifications, settings, messages);
+        appearance.setForcedScheme(Appearance::Scheme::Light);
+    }
+
+    ~ShellFixture()
+    {
+        // Tasks still waiting on the service would resume into a destroyed store.
+        if (!QTest::qWaitFor([this] { return store->pendingTasks() == 0; }, 20'000)) {
+            qFatal("the store's background tasks did not finish");
+        }
+    }
 
     AppDelegate::Collaborators collaborators()
     {
-        return {[this]() -> DeploymentStore& { return store; }, settings, messages, notifications, appearance, theme};
+        return {[this]() -> DeploymentStore& { return *store; }, settings, messages, notifications, appearance, theme};
     }
+
+    QTemporaryDir dir;
+    simulator::ApiSimulator sim;
+    MessageCenter messages;
+    SettingsManager settings{std::make_unique<QSettings>(dir.filePath(QStringLiteral("prefs.conf")), QSettings::IniFormat),
+                             messages};
+    NotificationManager notifications{settings, std::nullopt};
+    // The views read the shared theme, so the test drives the shared appearance.
+    Appearance& appearance = Appearance::shared();
+    Theme& theme = Theme::shared();
+    std::unique_ptr<KeychainManager> keychain;
+    std::unique_ptr<VercelAPI> api;
+    std::unique_ptr<DeploymentStore> store;
 };
 
 } // namespace quorvane::testing

@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# Usage: tray-e2e.sh QUORVANE_BINARY
+#
+# The application end to end on a real X server with a real tray host: Xvfb, trayer, and
+# `quorvane --demo`. The tray icon is found and clicked with xdotool, the popup must open next to
+# it, close on a click elsewhere, and toggle on the icon; the icon must turn orange while the
+# demo's newest deployment builds. Runs inside a private D-Bus session (run-in-session.sh).
+set -euo pipefail
+
+app=$1
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+work=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-e2e.XXXXXXXX")
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    [ -f "$work/app.log" ] && { echo "--- application output" >&2; cat "$work/app.log" >&2; }
+    exit 1
+}
+
+# Waits up to $1 seconds for the command to succeed.
+wait_for() {
+    local seconds=$1; shift
+    local deadline=$((SECONDS + seconds))
+    until "$@" >/dev/null 2>&1; do
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.1
+    done
+}
+
+# A display of our own: Xvfb picks a free number and writes it to the descriptor.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+exec 3>&-
+wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
+export DISPLAY=":$(cat "$work/display")"
+unset WAYLAND_DISPLAY
+
+trayer --edge top --align right --widthtype request --height 24 --SetDockType true --transparent false \
+    >"$work/trayer.log" 2>&1 &
+pids+=($!)
+wait_for 10 xdotool search --onlyvisible --class trayer || fail "the tray host did not start"
+
+QT_QPA_PLATFORM=xcb QUORVANE_COLOR_SCHEME=light "$app" --demo >"$work/app.log" 2>&1 &
+app_pid=$!
+pids+=($app_pid)
+
+# The icon is the small window of ours that the tray host embeds.
+icon_window() {
+    local w
+    for w in $(xdotool search --onlyvisible --class quorvane 2>/dev/null); do
+        eval "$(xdotool getwindowgeometry --shell "$w")"
+        if [ "$WIDTH" -le 64 ] && [ "$HEIGHT" -le 64 ]; then
+            echo "$w"
+            return 0
+        fi
+    done
+    return 1
+}
+popup_window() {
+    local w
+    for w in $(xdotool search --onlyvisible --class quorvane 2>/dev/null); do
+        eval "$(xdotool getwindowgeometry --shell "$w")"
+        if [ "$WIDTH" -eq 380 ] && [ "$HEIGHT" -eq 500 ]; then
+            echo "$w"
+            return 0
+        fi
+    done
+    return 1
+}
+no_popup() { ! popup_window; }
+
+wait_for 20 icon_window || fail "no tray icon appeared"
+icon=$(icon_window)
+eval "$(xdotool getwindowgeometry --shell "$icon")"
+icon_x=$X icon_y=$Y icon_w=$WIDTH icon_h=$HEIGHT
+echo "tray icon: window $icon at ${icon_x},${icon_y} size ${icon_w}x${icon_h}"
+
+click_icon() { xdotool mousemove $((icon_x + icon_w / 2)) $((icon_y + icon_h / 2)) click 1; }
+
+# Opens next to the icon: below the top panel, horizontally over it or pushed inside the screen.
+click_icon
+wait_for 10 popup_window || fail "the popup did not open on a click on the icon"
+popup=$(popup_window)
+eval "$(xdotool getwindowgeometry --shell "$popup")"
+echo "popup: window $popup at ${X},${Y} size ${WIDTH}x${HEIGHT}"
+[ "$Y" -ge $((icon_y + icon_h)) ] && [ "$Y" -le $((icon_y + icon_h + 16)) ] || fail "the popup is not just below the icon (y=$Y)"
+[ $((X + WIDTH)) -le 1280 ] && [ "$X" -ge 0 ] || fail "the popup leaves the screen (x=$X)"
+icon_center=$((icon_x + icon_w / 2))
+[ "$icon_center" -ge "$X" ] && [ "$icon_center" -le $((X + WIDTH)) ] || fail "the popup is not over the icon"
+xprop -id "$popup" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_UTILITY \
+    || fail "the popup is an ordinary window: $(xprop -id "$popup" _NET_WM_WINDOW_TYPE)"
+
+# The demo signs in by itself: the popup shows its page background, white in the light appearance.
+sleep 0.5
+xwd -silent -id "$popup" >"$work/popup.xwd"
+white=$("$here/xwd_pixels.py" "$work/popup.xwd" FFFFFF | awk '$1 == "FFFFFF" {print $2}')
+[ "$white" -gt 100000 ] || fail "the popup does not show its white background ($white white pixels)"
+
+# A click elsewhere closes it.
+xdotool mousemove 200 600 click 1
+wait_for 5 no_popup || fail "a click elsewhere did not close the popup"
+
+# The icon toggles it.
+click_icon
+wait_for 10 popup_window || fail "the popup did not open again"
+click_icon
+wait_for 5 no_popup || fail "a second click on the icon did not close the popup"
+
+# The demo starts a build within seconds: the icon turns orange while it queues and builds.
+orange_icon() {
+    xwd -silent -id "$icon" >"$work/icon.xwd" || return 1
+    local n
+    n=$("$here/xwd_pixels.py" "$work/icon.xwd" FF9500 | awk '$1 == "FF9500" {print $2}')
+    [ "$n" -gt 10 ]
+}
+wait_for 40 orange_icon || fail "the tray icon never turned orange while a demo deployment was building"
+
+kill -0 "$app_pid" 2>/dev/null || fail "the application exited"
+echo "PASS: tray icon, popup placement, outside click, toggle and building colour"

@@ -1,0 +1,46 @@
+#!/usr/bin/env python3
+"""Counts the pixels of an X window dump (xwd -silent) that are close to given colours.
+
+Usage: xwd_pixels.py DUMP RRGGBB [RRGGBB ...]
+Prints one line per colour: "RRGGBB COUNT", then "total COUNT".
+Only the 24/32-bit TrueColor dumps that Xvfb writes are read; anything else is an error.
+"""
+import struct
+import sys
+
+
+def read_dump(path):
+    data = open(path, "rb").read()
+    header = struct.unpack(">25I", data[:100])
+    (header_size, _version, _format, depth, width, height, _xoffset, byte_order, _unit, _bit_order, _pad,
+     bits_per_pixel, bytes_per_line, visual_class, red_mask, green_mask, blue_mask, _bits_per_rgb,
+     _colormap_entries, ncolors, _ww, _wh, _wx, _wy, _border) = header
+    if visual_class not in (4, 5) or bits_per_pixel != 32 or depth < 24:
+        raise SystemExit(f"unsupported dump: class {visual_class}, {bits_per_pixel} bpp, depth {depth}")
+    offset = header_size + ncolors * 12
+    endian = "<" if byte_order == 0 else ">"
+    pixels = []
+    for y in range(height):
+        row = data[offset + y * bytes_per_line: offset + y * bytes_per_line + width * 4]
+        for (value,) in struct.iter_unpack(endian + "I", row):
+            pixels.append(((value & red_mask) >> shift(red_mask), (value & green_mask) >> shift(green_mask),
+                           (value & blue_mask) >> shift(blue_mask)))
+    return pixels
+
+
+def shift(mask):
+    return (mask & -mask).bit_length() - 1
+
+
+def main():
+    if len(sys.argv) < 3:
+        raise SystemExit(__doc__)
+    pixels = read_dump(sys.argv[1])
+    for hexcolor in sys.argv[2:]:
+        want = tuple(int(hexcolor[i:i + 2], 16) for i in (0, 2, 4))
+        near = sum(1 for p in pixels if all(abs(a - b) <= 24 for a, b in zip(p, want)))
+        print(hexcolor, near)
+    print("total", len(pixels))
+
+
+main()

@@ -1,0 +1,219 @@
+#include "ShellFixture.h"
+#include "shell/Popover.h"
+#include "shell/PopoverPlacement.h"
+
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWindow>
+
+using namespace Qt::StringLiterals;
+using namespace quorvane;
+using quorvane::testing::ShellFixture;
+
+namespace {
+
+// The colour of the popup's pixels a little inside its bottom-right corner, clear of any content.
+QColor groundColor(QQuickView& view)
+{
+    const QImage image = view.grabWindow();
+    return image.pixelColor(image.width() - 4, image.height() - 4);
+}
+
+} // namespace
+
+class PopoverTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void placement_data();
+    void placement();
+    void opensAsFramelessPopupWithSignInPage();
+    void backgroundFollowsAppearanceWhileOpen();
+    void signedInShowsDeployments();
+    void closesOnDeactivationAndOutsideClick();
+    void clickThatTookActivationDoesNotReopen();
+    void withoutTrayIsOrdinaryWindow();
+};
+
+void PopoverTest::placement_data()
+{
+    QTest::addColumn<QRect>("anchor");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QPoint>("expected");
+
+    const QRect screen(0, 0, 1920, 1080);
+    const QRect belowTopPanel(0, 28, 1920, 1052);
+    QTest::newRow("top panel, middle") << QRect(900, 2, 24, 24) << belowTopPanel << QPoint(721, 30);
+    QTest::newRow("top panel, right edge") << QRect(1890, 2, 24, 24) << belowTopPanel << QPoint(1540, 30);
+    QTest::newRow("top panel, left edge") << QRect(4, 2, 24, 24) << belowTopPanel << QPoint(0, 30);
+    QTest::newRow("bottom panel") << QRect(1800, 1050, 24, 24) << QRect(0, 0, 1920, 1046) << QPoint(1540, 546);
+    QTest::newRow("pointer, mid screen") << QRect(1000, 300, 1, 1) << screen << QPoint(810, 305);
+    QTest::newRow("pointer, low on screen") << QRect(1000, 900, 1, 1) << screen << QPoint(810, 396);
+    QTest::newRow("second screen") << QRect(2500, 2, 24, 24) << QRect(1920, 28, 1280, 996) << QPoint(2321, 30);
+    QTest::newRow("screen smaller than the popup") << QRect(100, 2, 24, 24) << QRect(0, 0, 320, 400)
+                                                   << QPoint(0, 0);
+}
+
+void PopoverTest::placement()
+{
+    QFETCH(QRect, anchor);
+    QFETCH(QRect, available);
+    QFETCH(QPoint, expected);
+    QCOMPARE(popoverPosition(anchor, Popover::contentSize, available), expected);
+}
+
+void PopoverTest::opensAsFramelessPopupWithSignInPage()
+{
+    ShellFixture f;
+    AppDelegate delegate(f.collaborators(), AppDelegate::Tray::Always);
+    delegate.applicationDidFinishLaunching();
+    // The scene is built when it is first needed.
+    QVERIFY(!delegate.popover()->view());
+
+    QSignalSpy presented(delegate.popover(), &Popover::presented);
+    delegate.togglePopover();
+    QQuickView* view = delegate.popover()->view();
+    QVERIFY(view);
+    QVERIFY(delegate.popover()->isShown());
+    QVERIFY(presented.wait(5000));
+    QCOMPARE(view->size(), QSize(380, 500));
+    QVERIFY(view->flags().testFlag(Qt::FramelessWindowHint));
+    QVERIFY(view->flags().testFlag(Qt::Tool));
+    QCOMPARE(view->rootObject()->size(), QSizeF(380, 500));
+    QTRY_VERIFY(view->isActive());
+
+    auto* signIn = view->rootObject()->findChild<QQuickItem*>(u"loginView"_s);
+    QVERIFY(signIn);
+    QVERIFY(signIn->isVisible());
+    QVERIFY(!view->rootObject()->findChild<QQuickItem*>(u"mainView"_s));
+
+    delegate.togglePopover();
+    QVERIFY(!delegate.popover()->isShown());
+    delegate.togglePopover();
+    QVERIFY(delegate.popover()->isShown());
+    // Later opens reuse the scene.
+    QCOMPARE(delegate.popover()->view(), view);
+}
+
+void PopoverTest::backgroundFollowsAppearanceWhileOpen()
+{
+    ShellFixture f;
+    AppDelegate delegate(f.collaborators(), AppDelegate::Tray::Always);
+    delegate.applicationDidFinishLaunching();
+    delegate.togglePopover();
+    QQuickView* view = delegate.popover()->view();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    QCOMPARE(groundColor(*view), QColor(0xFF, 0xFF, 0xFF));
+
+    f.appearance.setForcedScheme(Appearance::Scheme::Dark);
+    QTRY_COMPARE(groundColor(*view), QColor(0x0A, 0x0A, 0x0A));
+    QVERIFY(delegate.popover()->isShown());
+    f.appearance.setForcedScheme(Appearance::Scheme::Light);
+    QTRY_COMPARE(groundColor(*view), QColor(0xFF, 0xFF, 0xFF));
+}
+
+void PopoverTest::signedInShowsDeployments()
+{
+    ShellFixture f(true);
+    AppDelegate delegate(f.collaborators(), AppDelegate::Tray::Always);
+    delegate.applicationDidFinishLaunching();
+    // The store loads before the popup is ever opened.
+    QTRY_VERIFY(!f.store->deployments().isEmpty());
+    QVERIFY(!delegate.popover()->view());
+
+    delegate.togglePopover();
+    QQuickView* view = delegate.popover()->view();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    auto* main = view->rootObject()->findChild<QQuickItem*>(u"mainView"_s);
+    QVERIFY(main);
+    auto* list = main->findChild<QQuickItem*>(u"deploymentList"_s);
+    QVERIFY(list);
+    QTRY_COMPARE(list->property("count").toInt(), int(f.store->deployments().size()));
+
+    // Signing out swaps the page while the popup stays open.
+    f.store->signOut();
+    QTRY_VERIFY(view->rootObject()->findChild<QQuickItem*>(u"loginView"_s));
+    QVERIFY(delegate.popover()->isShown());
+}
+
+void PopoverTest::closesOnDeactivationAndOutsideClick()
+{
+    ShellFixture f;
+    AppDelegate delegate(f.collaborators(), AppDelegate::Tray::Always);
+    delegate.applicationDidFinishLaunching();
+    delegate.togglePopover();
+    QQuickView* view = delegate.popover()->view();
+    QVERIFY(QTest::qWaitForWindowActive(view));
+
+    // Another window taking activation closes the popup.
+    QWindow other;
+    other.resize(100, 100);
+    other.show();
+    other.requestActivate();
+    QTRY_VERIFY(!delegate.popover()->isShown());
+
+    // A press outside the popup (which a pointer grab delivers to it) closes it and goes no further.
+    delegate.popover()->show(QRect(10, 10, 20, 20));
+    QVERIFY(QTest::qWaitForWindowActive(view));
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(-20, -20));
+    QVERIFY(!delegate.popover()->isShown());
+
+    // A press inside leaves it open.
+    delegate.popover()->show(QRect(10, 10, 20, 20));
+    QVERIFY(QTest::qWaitForWindowActive(view));
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(190, 480));
+    QVERIFY(delegate.popover()->isShown());
+}
+
+void PopoverTest::clickThatTookActivationDoesNotReopen()
+{
+    ShellFixture f;
+    AppDelegate delegate(f.collaborators(), AppDelegate::Tray::Always);
+    delegate.applicationDidFinishLaunching();
+    delegate.togglePopover();
+    QVERIFY(QTest::qWaitForWindowActive(delegate.popover()->view()));
+
+    // Where no pointer grab exists, a click on the tray icon first takes activation from the
+    // popup, then arrives as the icon's trigger: that trigger must not open it again.
+    QWindow other;
+    other.resize(100, 100);
+    other.show();
+    other.requestActivate();
+    QTRY_VERIFY(!delegate.popover()->isShown());
+    delegate.togglePopover();
+    QVERIFY(!delegate.popover()->isShown());
+
+    // A deliberate click later opens it.
+    QTest::qWait(450);
+    delegate.togglePopover();
+    QVERIFY(delegate.popover()->isShown());
+}
+
+void PopoverTest::withoutTrayIsOrdinaryWindow()
+{
+    ShellFixture f;
+    // The offscreen platform has no tray host, as a desktop without a tray.
+    QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
+    AppDelegate delegate(f.collaborators(), AppDelegate::Tray::Detect);
+    delegate.applicationDidFinishLaunching();
+    QVERIFY(!delegate.statusItem());
+    QQuickView* view = delegate.popover()->view();
+    QVERIFY(view);
+    QVERIFY(delegate.popover()->isShown());
+    QVERIFY(!view->flags().testFlag(Qt::FramelessWindowHint));
+
+    // Losing activation does not hide an ordinary window.
+    QVERIFY(QTest::qWaitForWindowActive(view));
+    QWindow other;
+    other.resize(100, 100);
+    other.show();
+    other.requestActivate();
+    QTRY_VERIFY(other.isActive());
+    QVERIFY(delegate.popover()->isShown());
+}
+
+QTEST_MAIN(PopoverTest)
+#include "tst_popover.moc"
