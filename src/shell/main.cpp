@@ -12,27 +12,62 @@
 using namespace Qt::StringLiterals;
 using namespace quorvane;
 
+namespace {
+
+void addOptions(QCommandLineParser& parser, const QCommandLineOption& demo)
+{
+    parser.setApplicationDescription(u"Watches the deployments of a Vercel account from the system tray."_s);
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOption(demo);
+}
+
+void describeApplication()
+{
+    QCoreApplication::setOrganizationName(u"Quorvane"_s);
+    QCoreApplication::setApplicationName(u"Quorvane"_s);
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUORVANE_VERSION));
+}
+
+// --help and --version answer without a display, so they work over ssh and in scripts.
+bool asksOnlyForText(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArrayView arg(argv[i]);
+        if (arg == "-h" || arg == "--help" || arg == "-v" || arg == "--version" || arg == "--help-all") {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    const QCommandLineOption demoOption(u"demo"_s, u"Run against a built-in demo service instead of Vercel."_s);
+    if (asksOnlyForText(argc, argv)) {
+        QCoreApplication textOnly(argc, argv);
+        describeApplication();
+        QCommandLineParser parser;
+        addOptions(parser, demoOption);
+        parser.process(textOnly);
+        return 0;
+    }
+
     // The popup is small: the software scene graph draws it with far less memory than OpenGL.
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     }
     QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(u"Quorvane"_s);
-    QCoreApplication::setApplicationName(u"Quorvane"_s);
-    QCoreApplication::setApplicationVersion(QStringLiteral(QUORVANE_VERSION));
+    describeApplication();
     QGuiApplication::setDesktopFileName(u"com.quorvane.app"_s);
     QGuiApplication::setApplicationDisplayName(u"Quorvane"_s);
     // The popup closing is not the application ending.
     QGuiApplication::setQuitOnLastWindowClosed(false);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(u"Watches the deployments of a Vercel account from the system tray."_s);
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption demoOption(u"demo"_s, u"Run against a built-in demo service instead of Vercel."_s);
-    parser.addOption(demoOption);
+    addOptions(parser, demoOption);
     parser.process(app);
 
     std::unique_ptr<DemoService> demo;

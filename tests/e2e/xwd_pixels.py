@@ -3,7 +3,8 @@
 
 Usage: xwd_pixels.py DUMP RRGGBB [RRGGBB ...]
 Prints one line per colour: "RRGGBB COUNT", then "total COUNT".
-Only the 24/32-bit TrueColor dumps that Xvfb writes are read; anything else is an error.
+Only the TrueColor dumps of 24 or 32 bits per pixel that Xvfb writes are read; anything else is an
+error.
 """
 import struct
 import sys
@@ -15,14 +16,16 @@ def read_dump(path):
     (header_size, _version, _format, depth, width, height, _xoffset, byte_order, _unit, _bit_order, _pad,
      bits_per_pixel, bytes_per_line, visual_class, red_mask, green_mask, blue_mask, _bits_per_rgb,
      _colormap_entries, ncolors, _ww, _wh, _wx, _wy, _border) = header
-    if visual_class not in (4, 5) or bits_per_pixel != 32 or depth < 24:
+    if visual_class not in (4, 5) or bits_per_pixel not in (24, 32) or depth < 24:
         raise SystemExit(f"unsupported dump: class {visual_class}, {bits_per_pixel} bpp, depth {depth}")
     offset = header_size + ncolors * 12
-    endian = "<" if byte_order == 0 else ">"
+    order = "little" if byte_order == 0 else "big"
+    step = bits_per_pixel // 8
     pixels = []
     for y in range(height):
-        row = data[offset + y * bytes_per_line: offset + y * bytes_per_line + width * 4]
-        for (value,) in struct.iter_unpack(endian + "I", row):
+        row = data[offset + y * bytes_per_line: offset + y * bytes_per_line + width * step]
+        for x in range(0, len(row), step):
+            value = int.from_bytes(row[x:x + step], order)
             pixels.append(((value & red_mask) >> shift(red_mask), (value & green_mask) >> shift(green_mask),
                            (value & blue_mask) >> shift(blue_mask)))
     return pixels
