@@ -5,11 +5,13 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QQmlError>
 #include <QQuickView>
 #include <QScreen>
 #include <QTimer>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -20,6 +22,24 @@ namespace {
 constexpr qint64 deactivationGraceMs = 400;
 constexpr int grabAttempts = 20;
 constexpr int grabRetryMs = 50;
+// The scene's window; a key the interface leaves unused may still close the popup.
+class PopoverView : public QQuickView
+{
+public:
+    std::function<void()> onUnhandledEscape;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        QQuickView::keyPressEvent(event);
+        // A field or dialog that takes Escape for itself keeps it.
+        if (!event->isAccepted() && event->key() == Qt::Key_Escape && onUnhandledEscape) {
+            event->accept();
+            onUnhandledEscape();
+        }
+    }
+};
+
 } // namespace
 
 Popover::Popover(PopoverContentController& content, QObject* parent) : QObject(parent), m_content(content) {}
@@ -49,7 +69,12 @@ bool Popover::ensureView()
     if (m_view) {
         return true;
     }
-    auto view = std::make_unique<QQuickView>();
+    auto view = std::make_unique<PopoverView>();
+    view->onUnhandledEscape = [this] {
+        if (!m_ordinaryWindow) {
+            close();
+        }
+    };
     view->setTitle(u"Quorvane"_s);
     view->setFlags(m_ordinaryWindow ? Qt::Window : Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     view->resize(contentSize);

@@ -166,6 +166,12 @@ void PopoverTest::closesOnDeactivationAndOutsideClick()
     QVERIFY(QTest::qWaitForWindowActive(view));
     QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(190, 480));
     QVERIFY(delegate.popover()->isShown());
+
+    // Escape that nothing inside takes closes it, as a popup does.
+    QTest::keyClick(view, Qt::Key_A);
+    QVERIFY(delegate.popover()->isShown());
+    QTest::keyClick(view, Qt::Key_Escape);
+    QVERIFY(!delegate.popover()->isShown());
 }
 
 void PopoverTest::clickThatTookActivationDoesNotReopen()
