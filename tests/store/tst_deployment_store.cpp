@@ -468,7 +468,9 @@ private Q_SLOTS:
         QVERIFY(!store.isLoading());
         QCOMPARE(store.error(), message);
         QCOMPARE(store.signedOutReason(), QString(DeploymentStore::tokenExpiredMessage));
-        QVERIFY(!f->secrets->has(QString(KeychainManager::tokenKey)));
+        // The forced sign-out removes the old item in the background; once that is done, nothing
+        // may be left, so the rejected token was never written.
+        QTRY_VERIFY(!f->secrets->has(QString(KeychainManager::tokenKey)));
         QCOMPARE(store.refreshTimer(), nullptr);
     }
 
