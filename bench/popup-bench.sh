@@ -11,21 +11,15 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 inner() {
     local work
     work=$(mktemp -d)
-    exec 3>"$work/display"
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-    local xvfb=$!
-    exec 3>&-
-    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-    export DISPLAY=":$(cat "$work/display")"
-    trayer --edge top --align right --widthtype request --height 24 --SetDockType true >/dev/null 2>&1 &
-    local trayer=$!
-    for _ in $(seq 100); do xdotool search --onlyvisible --class trayer >/dev/null 2>&1 && break; sleep 0.1; done
+    # shellcheck source=../tests/e2e/x-with-tray.sh
+    . "$here/../tests/e2e/x-with-tray.sh"
+    start_x_with_tray "$work" || return 0
     QT_QPA_PLATFORM=xcb "$bin" --seconds "$seconds" &
     local app=$!
     QT_QPA_PLATFORM=xcb "$bin" --floor --seconds "$seconds" &
     local floor=$!
     wait $app $floor
-    kill $trayer $xvfb 2>/dev/null
+    kill "${x_pids[@]}" 2>/dev/null
     rm -rf "$work"
 }
 

@@ -34,47 +34,31 @@ wait_for() {
     done
 }
 
-# A display of our own: Xvfb picks a free number and writes it to the descriptor.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-exec 3>&-
-wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$work/display")"
-unset WAYLAND_DISPLAY
-
-trayer --edge top --align right --widthtype request --height 24 --SetDockType true --transparent false \
-    >"$work/trayer.log" 2>&1 &
-pids+=($!)
-wait_for 10 xdotool search --onlyvisible --class trayer || fail "the tray host did not start"
+# shellcheck source=x-with-tray.sh
+. "$here/x-with-tray.sh"
+start_x_with_tray "$work" || fail "no X server with a tray host"
+pids+=("${x_pids[@]}")
 
 QT_QPA_PLATFORM=xcb QUORVANE_COLOR_SCHEME=light "$app" --demo >"$work/app.log" 2>&1 &
 app_pid=$!
 pids+=($app_pid)
 
-# The icon is the small window of ours that the tray host embeds.
-icon_window() {
-    local w
+# A visible window of ours whose size the test names: the small one the tray host embeds is the
+# icon, the 380 x 500 one is the popup.
+our_window() {
+    local wanted=$1 w
     for w in $(xdotool search --onlyvisible --class quorvane 2>/dev/null); do
         eval "$(xdotool getwindowgeometry --shell "$w")"
-        if [ "$WIDTH" -le 64 ] && [ "$HEIGHT" -le 64 ]; then
+        if { [ "$wanted" = icon ] && [ "$WIDTH" -le 64 ] && [ "$HEIGHT" -le 64 ]; } \
+            || { [ "$wanted" = popup ] && [ "$WIDTH" -eq 380 ] && [ "$HEIGHT" -eq 500 ]; }; then
             echo "$w"
             return 0
         fi
     done
     return 1
 }
-popup_window() {
-    local w
-    for w in $(xdotool search --onlyvisible --class quorvane 2>/dev/null); do
-        eval "$(xdotool getwindowgeometry --shell "$w")"
-        if [ "$WIDTH" -eq 380 ] && [ "$HEIGHT" -eq 500 ]; then
-            echo "$w"
-            return 0
-        fi
-    done
-    return 1
-}
+icon_window() { our_window icon; }
+popup_window() { our_window popup; }
 no_popup() { ! popup_window; }
 
 wait_for 20 icon_window || fail "no tray icon appeared"
