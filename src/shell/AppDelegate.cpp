@@ -76,7 +76,7 @@ void AppDelegate::setupStatusItem()
 
 void AppDelegate::setupPopover()
 {
-    m_content = std::make_unique<PopoverContentController>(m_collaborators.store(), m_collaborators.theme);
+    m_content = std::make_unique<PopoverContentController>(m_collaborators.store, m_collaborators.theme);
     m_popover = std::make_unique<Popover>(*m_content);
     m_popover->setOrdinaryWindow(!m_statusItem);
     connect(m_popover.get(), &Popover::failed, this, [](const QString& message) {
@@ -107,8 +107,14 @@ void AppDelegate::updateMenuBarIcon(MenuBarIconState state)
         return;
     }
     m_currentIconState = state;
-    m_statusItem->setIcon(menubaricon::iconFor(state, m_collaborators.settings.dynamicMenuBarIcon(),
-                                               m_collaborators.appearance.isDark()));
+    const QColor color = menubaricon::colorFor(state, m_collaborators.settings.dynamicMenuBarIcon(),
+                                               m_collaborators.appearance.isDark());
+    // Every refresh broadcasts the state; handing the tray host the same picture again would cost
+    // it a redraw (and a round trip over the bus) every ten seconds for nothing.
+    if (color != m_drawnColor) {
+        m_drawnColor = color;
+        m_statusItem->setIcon(menubaricon::iconInColor(color));
+    }
 }
 
 void AppDelegate::togglePopover()

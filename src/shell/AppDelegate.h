@@ -2,6 +2,7 @@
 
 #include "storage/MessageCenter.h"
 
+#include <QColor>
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
@@ -76,6 +77,7 @@ private:
     std::unique_ptr<Popover> m_popover;
     QList<QMetaObject::Connection> m_cancellables;
     MenuBarIconState m_currentIconState = MenuBarIconState::Normal;
+    QColor m_drawnColor; // of the icon the tray has now; invalid before the first
 };
 
 } // namespace quorvane

@@ -42,14 +42,19 @@ QImage tinted(const QImage& image, const QColor& color)
     return copy;
 }
 
-QIcon iconFor(MenuBarIconState state, bool dynamicIcon, bool darkPanel)
+QColor colorFor(MenuBarIconState state, bool dynamicIcon, bool darkPanel)
 {
-    QColor color = foregroundColor(darkPanel);
     if (dynamicIcon && state == MenuBarIconState::Building) {
-        color = colorFromHex(orangeHex);
-    } else if (dynamicIcon && state == MenuBarIconState::Error) {
-        color = colorFromHex(redHex);
+        return colorFromHex(orangeHex);
     }
+    if (dynamicIcon && state == MenuBarIconState::Error) {
+        return colorFromHex(redHex);
+    }
+    return foregroundColor(darkPanel);
+}
+
+QIcon iconInColor(const QColor& color)
+{
     QIcon icon;
     // Panels ask for 16 to 24 pixels, twice that on high-density screens; drawn per size, never
     // scaled from one bitmap, so the edges stay sharp.

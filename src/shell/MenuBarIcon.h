@@ -26,9 +26,12 @@ inline constexpr QStringView redHex{u"FF3B30"};
 // The same image with every triangle pixel recoloured, the transparent rest left transparent.
 [[nodiscard]] QImage tinted(const QImage& image, const QColor& color);
 
-// The tray icon for a state: coloured for building and error when the dynamic icon is on, else the
-// plain triangle in the panel's foreground. Carries crisp pixmaps for the usual tray sizes.
-[[nodiscard]] QIcon iconFor(MenuBarIconState state, bool dynamicIcon, bool darkPanel);
+// The triangle's colour for a state: orange for building and red for error when the dynamic icon is
+// on, else the panel's foreground.
+[[nodiscard]] QColor colorFor(MenuBarIconState state, bool dynamicIcon, bool darkPanel);
+
+// The tray icon in one colour, with crisp pixmaps for the usual tray sizes.
+[[nodiscard]] QIcon iconInColor(const QColor& color);
 
 } // namespace menubaricon
 } // namespace quorvane

@@ -24,8 +24,9 @@ void addApplicationImportPath(QQmlEngine& engine)
     engine.addImportPath(u"qrc:/qt/qml"_s);
 }
 
-PopoverContentController::PopoverContentController(DeploymentStore& store, Theme& theme, QObject* parent)
-    : QObject(parent), m_store(store), m_theme(theme)
+PopoverContentController::PopoverContentController(std::function<DeploymentStore&()> store, Theme& theme,
+                                                   QObject* parent)
+    : QObject(parent), m_store(std::move(store)), m_theme(theme)
 {
     connect(&m_theme, &Theme::darkChanged, this, &PopoverContentController::updateBackground);
 }
@@ -35,7 +36,7 @@ bool PopoverContentController::loadView(QQuickView& view)
     m_view = &view;
     addApplicationImportPath(*view.engine());
     view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.setInitialProperties({{u"store"_s, QVariant::fromValue(&m_store)}});
+    view.setInitialProperties({{u"store"_s, QVariant::fromValue(&m_store())}});
     updateBackground();
     view.setSource(rootView);
     return view.status() == QQuickView::Ready && view.rootObject() != nullptr;

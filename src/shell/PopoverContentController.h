@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QUrl>
+#include <functional>
 
 class QQuickView;
 class QQmlEngine;
@@ -20,7 +21,8 @@ class PopoverContentController : public QObject
 public:
     static const QUrl rootView;
 
-    PopoverContentController(DeploymentStore& store, Theme& theme, QObject* parent = nullptr);
+    // store is asked for when the view is built, not before.
+    PopoverContentController(std::function<DeploymentStore&()> store, Theme& theme, QObject* parent = nullptr);
 
     // Builds the content into the view; false, with the view empty, when the root view failed to load.
     bool loadView(QQuickView& view);
@@ -28,7 +30,7 @@ public:
 private:
     void updateBackground();
 
-    DeploymentStore& m_store;
+    std::function<DeploymentStore&()> m_store;
     Theme& m_theme;
     QQuickView* m_view = nullptr;
 };

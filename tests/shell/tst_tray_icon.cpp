@@ -54,6 +54,7 @@ private Q_SLOTS:
     void drawnPerSize_data();
     void drawnPerSize();
     void malformedStateKeepsIcon();
+    void sameLookIsNotSentAgain();
 };
 
 void TrayIconTest::plainAtLaunch()
@@ -173,7 +174,7 @@ void TrayIconTest::drawnPerSize()
     QCOMPARE(qAlpha(image.pixel(side - 2, top + 1)), 0);
 
     // The tray icon carries a bitmap drawn at this size, not one scaled from another.
-    const QIcon icon = menubaricon::iconFor(MenuBarIconState::Normal, true, false);
+    const QIcon icon = menubaricon::iconInColor(menubaricon::foregroundColor(false));
     QVERIFY(icon.availableSizes().contains(QSize(side, side)));
 }
 
@@ -190,6 +191,32 @@ void TrayIconTest::malformedStateKeepsIcon()
     QTest::qWait(20);
     QCOMPARE(delegate.currentIconState(), MenuBarIconState::Building);
     QVERIFY(sameRgb(iconImage(*delegate.statusItem(), 22).pixel(inside(22)), orange));
+}
+
+void TrayIconTest::sameLookIsNotSentAgain()
+{
+    ShellFixture f;
+    AppDelegate delegate(f.collaborators(), AppDelegate::Tray::Always);
+    delegate.applicationDidFinishLaunching();
+    f.messages.postDeploymentStatusChanged(MenuBarIconState::Building);
+    QTRY_COMPARE(delegate.currentIconState(), MenuBarIconState::Building);
+    const qint64 building = delegate.statusItem()->icon().cacheKey();
+
+    // Each refresh repeats the state; the tray keeps the icon it has.
+    f.messages.postDeploymentStatusChanged(MenuBarIconState::Building);
+    QTest::qWait(20);
+    QCOMPARE(delegate.statusItem()->icon().cacheKey(), building);
+
+    // With the dynamic icon off, building and normal look alike: the state is still remembered.
+    f.settings.setDynamicMenuBarIcon(false);
+    QTRY_VERIFY(delegate.statusItem()->icon().cacheKey() != building);
+    const qint64 plain = delegate.statusItem()->icon().cacheKey();
+    f.messages.postDeploymentStatusChanged(MenuBarIconState::Normal);
+    QTRY_COMPARE(delegate.currentIconState(), MenuBarIconState::Normal);
+    QCOMPARE(delegate.statusItem()->icon().cacheKey(), plain);
+    f.settings.setDynamicMenuBarIcon(true);
+    QTest::qWait(20);
+    QVERIFY(sameRgb(iconImage(*delegate.statusItem(), 22).pixel(inside(22)), black));
 }
 
 QTEST_MAIN(TrayIconTest)
