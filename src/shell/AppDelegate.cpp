@@ -71,7 +71,6 @@ void AppDelegate::setupStatusItem()
         }
     });
     m_statusItem->show();
-    Q_EMIT statusItemShown();
 }
 
 void AppDelegate::setupPopover()

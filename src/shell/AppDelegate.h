@@ -59,10 +59,6 @@ public:
     [[nodiscard]] Popover* popover() const { return m_popover.get(); }
     [[nodiscard]] MenuBarIconState currentIconState() const { return m_currentIconState; }
 
-Q_SIGNALS:
-    // The tray icon was handed to the tray host.
-    void statusItemShown();
-
 private:
     void setupStatusItem();
     void setupPopover();
