@@ -261,7 +261,8 @@ Rectangle {
 
                     objectName: "repository"
                     spacing: 6
-                    Layout.maximumWidth: parent.width
+                    Layout.fillWidth: false
+                    Layout.maximumWidth: page.width
                     Accessible.role: isLink ? Accessible.Link : Accessible.StaticText
                     Accessible.name: repositoryName.text
                     Accessible.onPressAction: if (isLink) Links.open(root.repositoryAddress)
@@ -276,7 +277,7 @@ Rectangle {
                         id: repositoryName
 
                         objectName: "repositoryName"
-                        Layout.fillWidth: true
+                        Layout.maximumWidth: page.width - 20
                         text: root.deployment ? root.deployment.repositoryOwner + "/" + root.deployment.repository : ""
                         textFormat: Text.PlainText
                         elide: Text.ElideRight

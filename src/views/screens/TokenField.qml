@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import com.quorvane.components
+import com.quorvane.views.screens
 
 // The masked field the access token is pasted into. Paste works by Ctrl+V, Shift+Insert, the
 // middle button and the context menu; nothing of the secret leaves it: a masked field copies
@@ -23,7 +24,10 @@ TextField {
     inputMethodHints: Qt.ImhHiddenText | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
     selectByMouse: true
 
-    Accessible.name: "Access token"
+    // What assistive technology calls the field; it never hears the text (see below).
+    readonly property string accessibleLabel: "Access token"
+
+    Accessible.name: accessibleLabel
     Accessible.passwordEdit: true
 
     // Return does nothing here: only the button signs in.
@@ -50,6 +54,11 @@ TextField {
         color: Theme.tertiaryText
         opacity: field.text.length === 0 ? 1 : 0
         Accessible.ignored: true
+    }
+
+    // Qt Quick would hand the token itself to the accessibility bridge.
+    MaskedFieldAccessibility {
+        target: field
     }
 
     NativeMenu {
