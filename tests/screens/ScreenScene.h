@@ -88,6 +88,7 @@ public:
     }
 
     [[nodiscard]] QQuickWindow& window() { return m_window; }
+    [[nodiscard]] QQmlEngine& engine() { return m_engine; }
     [[nodiscard]] QQuickItem* page() const { return m_page; }
 
     // The item of that object name anywhere in the window (the page or the overlay above it).

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import com.quorvane.components
 
@@ -15,7 +16,7 @@ Popup {
 
     signal confirmed()
 
-    parent: Overlay.overlay
+    parent: T.Overlay.overlay
     anchors.centerIn: parent
     width: Math.min(parent ? parent.width - 48 : 300, 300)
     modal: true
@@ -23,7 +24,7 @@ Popup {
     closePolicy: Popup.CloseOnEscape
     padding: 20
 
-    Overlay.modal: Rectangle {
+    T.Overlay.modal: Rectangle {
         color: Theme.dark ? "#99000000" : "#66000000"
     }
 
