@@ -159,11 +159,26 @@ Rectangle {
                         Accessible.onPressAction: root.copyAddress()
 
                         SymbolIcon {
+                            id: copyIcon
+
                             objectName: "copyIcon"
                             anchors.centerIn: parent
                             name: root.copiedURL ? "checkmark" : "doc.on.doc"
                             size: 12
                             color: root.copiedURL ? Theme.successGreen : Theme.secondaryText
+                            // The new symbol grows into place.
+                            onNameChanged: swap.restart()
+
+                            NumberAnimation {
+                                id: swap
+
+                                target: copyIcon
+                                property: "scale"
+                                from: 0.5
+                                to: 1
+                                duration: 180
+                                easing.type: Easing.OutBack
+                            }
                         }
                         MouseArea {
                             anchors.fill: parent

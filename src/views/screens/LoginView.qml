@@ -51,6 +51,9 @@ Rectangle {
     onBrowserOpenedChanged: {
         stepFade.target = root.browserOpened ? stepTwo : stepOne
         stepFade.restart()
+        // Ready for Ctrl+V as soon as the user is back from the browser.
+        if (root.browserOpened)
+            tokenField.forceActiveFocus()
     }
 
     objectName: "loginView"
