@@ -136,43 +136,62 @@ private Q_SLOTS:
         scene->grab(u"detail-"_s + state.toLower());
     }
 
-    // While the cancel waits for the service both buttons are disabled with spinners; then the list
-    // is reloaded and the page asks to go back.
-    void cancelReloadsAndReturns()
+    void actionRunsThenReturns_data()
     {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<Route>("route");
+        QTest::addColumn<QString>("request");
+        QTest::newRow("cancel") << u"cancelButton"_s << Route::Cancel << u"PATCH /v12/deployments/%1/cancel"_s;
+        QTest::newRow("redeploy") << u"redeployButton"_s << Route::Redeploy << u"POST /v13/deployments"_s;
+    }
+
+    // While the action waits for the service both buttons are disabled with spinners; then the
+    // list is reloaded and the page asks to go back.
+    void actionRunsThenReturns()
+    {
+        QFETCH(QString, button);
+        QFETCH(Route, route);
+        QFETCH(QString, request);
         ApiSimulator::DeploymentSpec spec;
         spec.state = u"QUEUED"_s;
         const QString uid = add(spec);
-        signedIn();
+        DeploymentStore& store = signedIn();
         QQuickItem* page = open(uid);
         QVERIFY(page);
         QSignalSpy back(page, SIGNAL(back()));
-        f->sim.setFault(Route::Cancel, Fault::hold().times(1));
+        f->sim.setFault(route, Fault::hold().times(1));
         f->sim.clearLog();
 
         QQuickItem* cancelButton = item(u"cancelButton"_s);
         QQuickItem* redeployButton = item(u"redeployButton"_s);
-        scene->click(cancelButton);
+        scene->click(item(button));
         QTRY_COMPARE(f->sim.heldCount(), 1);
         QVERIFY(!cancelButton->isEnabled());
         QVERIFY(!redeployButton->isEnabled());
         QVERIFY(cancelButton->findChild<QQuickItem*>(u"spinner"_s)->isVisible());
         QVERIFY(redeployButton->findChild<QQuickItem*>(u"spinner"_s)->isVisible());
-        scene->grab(u"detail-cancelling"_s);
-        // A second press while it runs starts nothing.
+        scene->grab(u"detail-running-"_s + QString::fromLatin1(QTest::currentDataTag()));
+        // Presses while it runs start nothing.
+        scene->click(cancelButton);
         scene->click(redeployButton);
         QCOMPARE(back.size(), 0);
 
         f->sim.releaseHeld();
         QVERIFY(back.wait(5000));
         QCOMPARE(back.size(), 1);
-        QCOMPARE(f->sim.deploymentState(uid), u"CANCELED"_s);
-        QCOMPARE(shown(uid).state, DeploymentState::Canceled);
         const QStringList asked = f->targets();
-        QCOMPARE(asked.first(), u"PATCH /v12/deployments/"_s + uid + u"/cancel"_s);
+        QVERIFY2(asked.first().startsWith(QString(request).replace(u"%1"_s, uid)), qPrintable(asked.first()));
+        QCOMPARE(asked.size(), 2);
         QCOMPARE(asked.last(), u"GET /v6/deployments?limit=20"_s);
-        QCOMPARE(asked.filter(u"/v13/deployments"_s).size(), 0);
+        if (route == Route::Cancel) {
+            QCOMPARE(f->sim.deploymentState(uid), u"CANCELED"_s);
+            QCOMPARE(shown(uid).state, DeploymentState::Canceled);
+        } else {
+            QCOMPARE(store.deployments().size(), 2);
+            QVERIFY(store.deployments().first().uid != uid);
+        }
         QVERIFY(cancelButton->isEnabled());
+        QVERIFY(!cancelButton->findChild<QQuickItem*>(u"spinner"_s)->isVisible());
     }
 
     // A refused token on cancel signs out; the sign-in page then says why.

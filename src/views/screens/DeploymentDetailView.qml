@@ -166,8 +166,11 @@ Rectangle {
                             name: root.copiedURL ? "checkmark" : "doc.on.doc"
                             size: 12
                             color: root.copiedURL ? Theme.successGreen : Theme.secondaryText
-                            // The new symbol grows into place.
-                            onNameChanged: swap.restart()
+                            property bool shown: false
+
+                            Component.onCompleted: shown = true
+                            // A new symbol grows into place; the first one is simply there.
+                            onNameChanged: if (shown) swap.restart()
 
                             NumberAnimation {
                                 id: swap
