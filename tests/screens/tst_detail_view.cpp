@@ -11,8 +11,8 @@ using namespace Qt::StringLiterals;
 using namespace quorvane;
 using quorvane::simulator::ApiSimulator;
 using quorvane::testing::Browser;
-using quorvane::testing::ScreenScene;
 using quorvane::testing::run;
+using quorvane::testing::ScreenScene;
 using quorvane::testing::StoreFixture;
 using Fault = ApiSimulator::Fault;
 using Route = ApiSimulator::Route;
@@ -59,8 +59,9 @@ class DetailViewTest : public QObject
     QQuickItem* open(const QString& uid)
     {
         scene = std::make_unique<ScreenScene>();
-        return scene->load(u"DeploymentDetailView"_s, {{u"store"_s, QVariant::fromValue<QObject*>(f->store.get())},
-                                                       {u"deployment"_s, QVariant::fromValue(shown(uid))}});
+        return scene->load(u"DeploymentDetailView"_s,
+                           {{u"store"_s, QVariant::fromValue<QObject*>(f->store.get())},
+                            {u"deployment"_s, QVariant::fromValue(shown(uid))}});
     }
 
     QString add(ApiSimulator::DeploymentSpec spec)
@@ -141,7 +142,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("button");
         QTest::addColumn<Route>("route");
         QTest::addColumn<QString>("request");
-        QTest::newRow("cancel") << u"cancelButton"_s << Route::Cancel << u"PATCH /v12/deployments/%1/cancel"_s;
+        QTest::newRow("cancel") << u"cancelButton"_s << Route::Cancel
+                                << u"PATCH /v12/deployments/%1/cancel"_s;
         QTest::newRow("redeploy") << u"redeployButton"_s << Route::Redeploy << u"POST /v13/deployments"_s;
     }
 
@@ -232,9 +234,9 @@ private Q_SLOTS:
         const QJsonValue unset(QJsonValue::Undefined);
         QTest::newRow("live production") << std::optional(u"production"_s) << u"READY"_s << unset
                                          << u"successGreen"_s << u"Production"_s << true;
-        QTest::newRow("production, not live") << std::optional(u"production"_s) << u"READY"_s
-                                              << QJsonValue(QJsonValue::Null) << u"actionBlue"_s
-                                              << u"Production"_s << false;
+        QTest::newRow("production, not live")
+            << std::optional(u"production"_s) << u"READY"_s << QJsonValue(QJsonValue::Null) << u"actionBlue"_s
+            << u"Production"_s << false;
         QTest::newRow("production, building") << std::optional(u"production"_s) << u"BUILDING"_s << unset
                                               << u"actionBlue"_s << u"Production"_s << false;
         QTest::newRow("preview") << std::optional<QString>() << u"READY"_s << unset << u"tertiaryText"_s
@@ -270,8 +272,10 @@ private Q_SLOTS:
             QQuickItem* dotItem = item(u"environmentDot"_s);
             const QColor expected = Theme::shared().property(dot.toLatin1().constData()).value<QColor>();
             QCOMPARE(dotItem->property("color").value<QColor>(), expected);
-            const QImage image = scene->grab(u"detail-environment-"_s + QString::fromLatin1(QTest::currentDataTag())
-                                                 .replace(u' ', u'-').remove(u',') + (dark ? u"-dark"_s : u""_s));
+            const QImage image =
+                scene->grab(u"detail-environment-"_s +
+                            QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-').remove(u',') +
+                            (dark ? u"-dark"_s : u""_s));
             QCOMPARE(pixelAt(image, ScreenScene::centre(dotItem)), expected);
         }
     }
@@ -284,14 +288,15 @@ private Q_SLOTS:
 
         QTest::newRow("host name") << u"site-abc123.vercel.app"_s << u"site-abc123.vercel.app"_s
                                    << u"https://site-abc123.vercel.app"_s;
-        QTest::newRow("already prefixed") << u"https://site-abc123.vercel.app"_s << u"site-abc123.vercel.app"_s
-                                          << u"https://site-abc123.vercel.app"_s;
-        QTest::newRow("prefixed twice") << u"https://https://site.vercel.app"_s << u"site.vercel.app"_s
-                                        << u"https://site.vercel.app"_s;
+        QTest::newRow("already prefixed")
+            << u"https://site-abc123.vercel.app"_s << u"site-abc123.vercel.app"_s
+            << u"https://site-abc123.vercel.app"_s;
+        QTest::newRow("prefixed twice")
+            << u"https://https://site.vercel.app"_s << u"site.vercel.app"_s << u"https://site.vercel.app"_s;
         QTest::newRow("not a host") << u"site abc.vercel.app"_s << u"site abc.vercel.app"_s << QString();
         // Whatever the service sends, the page only ever hands out https addresses.
-        QTest::newRow("another scheme inside") << u"file:///etc/passwd"_s << u"file:///etc/passwd"_s
-                                               << u"https://file:///etc/passwd"_s;
+        QTest::newRow("another scheme inside")
+            << u"file:///etc/passwd"_s << u"file:///etc/passwd"_s << u"https://file:///etc/passwd"_s;
     }
 
     // The address shows without "https://" and opens, from the link and from "Open in Browser",
@@ -367,9 +372,9 @@ private Q_SLOTS:
         QTest::newRow("git") << std::optional(full)
                              << QStringList{u"branchSection"_s, u"commitSection"_s, u"repositorySection"_s}
                              << QStringList{};
-        QTest::newRow("command line") << std::optional<ApiSimulator::GitMeta>()
-                                      << QStringList{}
-                                      << QStringList{u"branchSection"_s, u"commitSection"_s, u"repositorySection"_s};
+        QTest::newRow("command line")
+            << std::optional<ApiSimulator::GitMeta>() << QStringList{}
+            << QStringList{u"branchSection"_s, u"commitSection"_s, u"repositorySection"_s};
     }
 
     void sections()
@@ -382,8 +387,8 @@ private Q_SLOTS:
         const QString uid = add(spec);
         signedIn();
         QVERIFY(open(uid));
-        for (const QString& name : {u"projectSection"_s, u"urlSection"_s, u"environmentSection"_s,
-                                    u"createdSection"_s}) {
+        for (const QString& name :
+             {u"projectSection"_s, u"urlSection"_s, u"environmentSection"_s, u"createdSection"_s}) {
             QVERIFY2(ScreenScene::shown(item(name)), qPrintable(name));
         }
         for (const QString& name : shownSections) {
@@ -394,9 +399,9 @@ private Q_SLOTS:
         }
         // The sections follow one another down the page.
         qreal last = -1;
-        for (const QString& name : {u"projectSection"_s, u"urlSection"_s, u"branchSection"_s, u"commitSection"_s,
-                                    u"repositorySection"_s, u"environmentSection"_s, u"createdSection"_s,
-                                    u"actionArea"_s}) {
+        for (const QString& name :
+             {u"projectSection"_s, u"urlSection"_s, u"branchSection"_s, u"commitSection"_s,
+              u"repositorySection"_s, u"environmentSection"_s, u"createdSection"_s, u"actionArea"_s}) {
             QQuickItem* section = item(name);
             if (section->isVisible()) {
                 QVERIFY2(section->y() > last, qPrintable(name));

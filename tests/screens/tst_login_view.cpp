@@ -12,8 +12,8 @@ using namespace Qt::StringLiterals;
 using namespace quorvane;
 using quorvane::simulator::ApiSimulator;
 using quorvane::testing::Browser;
-using quorvane::testing::ScreenScene;
 using quorvane::testing::run;
+using quorvane::testing::ScreenScene;
 using quorvane::testing::StoreFixture;
 using Fault = ApiSimulator::Fault;
 using Route = ApiSimulator::Route;
@@ -157,7 +157,8 @@ private Q_SLOTS:
 
             type(u"x"_s);
             QVERIFY(connect->isEnabled());
-            QCOMPARE(fillOf(u"connectButton"_s, u"login-step2-typed"_s + suffix), Theme::shared().primaryText());
+            QCOMPARE(fillOf(u"connectButton"_s, u"login-step2-typed"_s + suffix),
+                     Theme::shared().primaryText());
             QCOMPARE(item(u"placeholder"_s)->opacity(), 0.0);
             QTest::keyClick(&scene->window(), Qt::Key_Backspace);
             QVERIFY(!connect->isEnabled());
@@ -200,7 +201,8 @@ private Q_SLOTS:
             QCOMPARE(shown->actions().size(), 1);
             QCOMPARE(shown->actions().first()->text(), u"Paste"_s);
             QVERIFY(shown->actions().first()->isEnabled());
-            QTest::mouseClick(shown, Qt::LeftButton, {}, shown->actionGeometry(shown->actions().first()).center());
+            QTest::mouseClick(shown, Qt::LeftButton, {},
+                              shown->actionGeometry(shown->actions().first()).center());
             QTRY_VERIFY(!menu->isOpen());
         }
         QTRY_COMPARE(field()->property("text").toString(), pasted);
@@ -320,7 +322,9 @@ private Q_SLOTS:
             for (int y = 0; y < image.height(); ++y) {
                 for (int x = 0; x < image.width(); ++x) {
                     const QColor c = image.pixelColor(x, y);
-                    if (qAbs(c.red() - red.red()) + qAbs(c.green() - red.green()) + qAbs(c.blue() - red.blue()) < 40) {
+                    if (qAbs(c.red() - red.red()) + qAbs(c.green() - red.green()) +
+                            qAbs(c.blue() - red.blue()) <
+                        40) {
                         ++redPixels;
                         QVERIFY2(x >= 32 && x < 380 - 32, qPrintable(u"red at %1,%2"_s.arg(x).arg(y)));
                         QVERIFY(y >= area.top() - 1 && y <= area.bottom() + 1);

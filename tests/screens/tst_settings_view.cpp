@@ -63,7 +63,8 @@ class SettingsViewTest : public QObject
     {
         QStringList list;
         for (const QAction* action : menu->actions()) {
-            list << (action->isSeparator() ? u"-"_s : (action->isChecked() ? u"*"_s : QString()) + action->text());
+            list << (action->isSeparator() ? u"-"_s
+                                           : (action->isChecked() ? u"*"_s : QString()) + action->text());
         }
         return list;
     }
@@ -93,13 +94,14 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QString>>("username");
         QTest::addColumn<QString>("shownName");
         QTest::addColumn<QString>("initial");
-        QTest::newRow("name") << std::optional(u"ada lovelace"_s) << std::optional(u"ada"_s) << u"ada lovelace"_s
-                              << u"A"_s;
-        QTest::newRow("user name only") << std::optional<QString>() << std::optional(u"zed"_s) << u"zed"_s
-                                        << u"Z"_s;
+        QTest::newRow("name") << std::optional(u"ada lovelace"_s) << std::optional(u"ada"_s)
+                              << u"ada lovelace"_s << u"A"_s;
+        QTest::newRow("user name only")
+            << std::optional<QString>() << std::optional(u"zed"_s) << u"zed"_s << u"Z"_s;
         QTest::newRow("email only") << std::optional<QString>() << std::optional<QString>()
                                     << u"ada@example.com"_s << u"A"_s;
-        QTest::newRow("accented") << std::optional(u"émile"_s) << std::optional<QString>() << u"émile"_s << u"É"_s;
+        QTest::newRow("accented") << std::optional(u"émile"_s) << std::optional<QString>() << u"émile"_s
+                                  << u"É"_s;
     }
 
     void userAccount()
@@ -116,7 +118,8 @@ private Q_SLOTS:
         QCOMPARE(text(u"initial"_s), initial);
         QVERIFY(ScreenScene::shown(item(u"teamSection"_s)));
         QCOMPARE(text(u"teamChoice"_s), u"Personal account"_s);
-        const QString shot = u"settings-user-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
+        const QString shot =
+            u"settings-user-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
         scene->grab(shot);
         ScreenScene::setDark(true);
         // The avatar's letter is drawn in the page colour on the text colour, in both appearances.
@@ -290,8 +293,9 @@ private Q_SLOTS:
         QTRY_VERIFY(dialog->property("opened").toBool());
         QVERIFY(scene->page()->property("showLogoutConfirmation").toBool());
         QCOMPARE(text(u"dialogTitle"_s), u"Sign out"_s);
-        QCOMPARE(text(u"dialogMessage"_s),
-                 u"Are you sure you want to sign out? Your access token will be removed from your keyring."_s);
+        QCOMPARE(
+            text(u"dialogMessage"_s),
+            u"Are you sure you want to sign out? Your access token will be removed from your keyring."_s);
         QCOMPARE(text(u"dialogCancel"_s), u"Cancel"_s);
         QCOMPARE(text(u"dialogConfirm"_s), u"Sign out"_s);
         scene->grab(u"settings-confirmation"_s);
@@ -340,8 +344,9 @@ private Q_SLOTS:
         click(u"issueLink"_s);
         QCOMPARE(browser.opened, (QList<QUrl>{QUrl(u"https://github.com/quorvane/quorvane"_s),
                                               QUrl(u"https://github.com/quorvane/quorvane/issues"_s)}));
-        QCOMPARE(text(u"keyringNote"_s),
-                 u"Your access token is stored securely in your system keyring and will be removed when you sign out."_s);
+        QCOMPARE(
+            text(u"keyringNote"_s),
+            u"Your access token is stored securely in your system keyring and will be removed when you sign out."_s);
 
         QSignalSpy quit(&scene->engine(), &QQmlEngine::quit);
         click(u"quitButton"_s);

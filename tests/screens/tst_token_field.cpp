@@ -18,7 +18,8 @@ QStringList accessibleTexts(QAccessibleInterface* node)
     if (node == nullptr) {
         return texts;
     }
-    for (const auto kind : {QAccessible::Name, QAccessible::Value, QAccessible::Description, QAccessible::Help}) {
+    for (const auto kind :
+         {QAccessible::Name, QAccessible::Value, QAccessible::Description, QAccessible::Help}) {
         texts << node->text(kind);
     }
     if (QAccessibleTextInterface* text = node->textInterface()) {
@@ -163,7 +164,8 @@ private Q_SLOTS:
         QVERIFY(node->parent());
         QVERIFY(node->parent()->indexOfChild(node) >= 0);
 
-        const QStringList everything = accessibleTexts(QAccessible::queryAccessibleInterface(&scene->window()));
+        const QStringList everything =
+            accessibleTexts(QAccessible::queryAccessibleInterface(&scene->window()));
         QVERIFY(everything.contains(u"Access token"_s));
         for (const QString& seen : everything) {
             QVERIFY2(!seen.contains(u"secret"_s), qPrintable(seen));

@@ -74,15 +74,16 @@ void DetailActions::rebuild()
         m_actions = nullptr;
     }
 
-    if (m_store && m_deployment.canConvert<Deployment>()) {
+    if (!m_store.isNull() && m_deployment.canConvert<Deployment>()) {
         const QPointer<DetailActions> self(this);
-        m_actions = new DeploymentActions(*m_store, m_deployment.value<Deployment>(),
-                                          [self] {
-                                              if (self) {
-                                                  Q_EMIT self->back();
-                                              }
-                                          },
-                                          this);
+        m_actions = new DeploymentActions(
+            *m_store, m_deployment.value<Deployment>(),
+            [self] {
+                if (!self.isNull()) {
+                    Q_EMIT self->back();
+                }
+            },
+            this);
         connect(m_actions, &DeploymentActions::isPerformingActionChanged, this,
                 &DetailActions::isPerformingActionChanged);
     }

@@ -21,12 +21,12 @@ QPointer<NotificationManager>& chosenNotifications()
 
 SettingsManager& settingsInUse()
 {
-    return chosenSettings() ? *chosenSettings() : SettingsManager::shared();
+    return !chosenSettings().isNull() ? *chosenSettings() : SettingsManager::shared();
 }
 
 NotificationManager& notificationsInUse()
 {
-    return chosenNotifications() ? *chosenNotifications() : NotificationManager::shared();
+    return !chosenNotifications().isNull() ? *chosenNotifications() : NotificationManager::shared();
 }
 
 } // namespace

@@ -20,7 +20,7 @@ void StoreSession::setStore(QObject* store)
 
 void StoreSession::signIn(const QString& token)
 {
-    if (!m_store) {
+    if (m_store.isNull()) {
         Q_EMIT signInFinished(false);
         return;
     }
@@ -32,21 +32,21 @@ QCoro::Task<> StoreSession::runSignIn(QPointer<StoreSession> self, QPointer<Depl
                                       QString token)
 {
     const bool accepted = co_await store->signIn(std::move(token));
-    if (self) {
+    if (!self.isNull()) {
         Q_EMIT self->signInFinished(accepted);
     }
 }
 
 void StoreSession::signOut()
 {
-    if (m_store) {
+    if (!m_store.isNull()) {
         m_store->signOut();
     }
 }
 
 void StoreSession::selectTeam(const QVariant& team)
 {
-    if (!m_store) {
+    if (m_store.isNull()) {
         return;
     }
     if (team.canConvert<Team>()) {

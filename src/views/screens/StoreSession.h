@@ -41,7 +41,8 @@ Q_SIGNALS:
     void signInFinished(bool accepted);
 
 private:
-    static QCoro::Task<> runSignIn(QPointer<StoreSession> self, QPointer<DeploymentStore> store, QString token);
+    static QCoro::Task<> runSignIn(QPointer<StoreSession> self, QPointer<DeploymentStore> store,
+                                   QString token);
 
     QPointer<DeploymentStore> m_store;
 };
