@@ -1,7 +1,6 @@
 import QtQuick
 import com.quorvane.components
 import com.quorvane.views.navigation
-import "NavigationDestination.js" as NavigationDestination
 
 // The signed-in interface: the header over a stage on which pages slide sideways. One value says
 // which page is in front, one offset how far it has slid; there is no stack of pages.
