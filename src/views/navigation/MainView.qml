@@ -1,5 +1,6 @@
 import QtQuick
 import com.quorvane.components
+import com.quorvane.views.list
 import com.quorvane.views.navigation
 
 // The signed-in interface: the header over a stage on which pages slide sideways. One value says
@@ -154,11 +155,7 @@ Rectangle {
         window: root.Window.window
         isOnListPage: root.isListPageShown
         onPageSwipe: (deltaX, phase) => root.handlePageSwipe(deltaX, phase)
-        onRowSwipe: (deltaX, phase) => rowSwipes.handleRowSwipe(deltaX, phase)
-    }
-
-    RowSwipePlaceholder {
-        id: rowSwipes
+        onRowSwipe: (deltaX, phase) => RowSwipeManager.handleRowSwipe(deltaX, phase)
     }
 
     Component.onCompleted: swipeMonitor.start()

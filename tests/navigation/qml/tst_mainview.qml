@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import com.quorvane.components
+import com.quorvane.views.list
 import com.quorvane.views.navigation
 
 // Page navigation: the slides and their offsets, the cross-fading top bar, the settings toggle,
@@ -189,6 +190,15 @@ Item {
             openAndSettle(deployment(0))
             main.goBack()
             tryVerify(() => main.currentDestination.kind === "list", 1000)
+            // They go to the row under the pointer instead.
+            RowSwipeManager.hoverRow("row-under-test", 216)
+            swipe([-60, -40], false)
+            compare(RowSwipeManager.activeRowId, "row-under-test")
+            compare(RowSwipeManager.swipeOffset, -100)
+            fixture.scroll(part("stage"), scrollEnd, 0, 0)
+            compare(RowSwipeManager.isRevealed, true)
+            RowSwipeManager.closeActiveRow()
+            RowSwipeManager.hoveredRowId = ""
             swipe([200, 200], true)
             compare(main.currentDestination.kind, "list")
             compare(main.swipeOffset, 0)
