@@ -86,6 +86,11 @@ public:
         }
         return count;
     }
+    // The state the service reports for the deployment from now on.
+    Q_INVOKABLE void setDeploymentState(const QString& uid, const QString& rawState)
+    {
+        sim.setDeploymentState(uid, rawState);
+    }
     // What a tick of the refresh timer runs.
     Q_INVOKABLE void tick() { m_store->fireRefreshTimer(); }
     Q_INVOKABLE [[nodiscard]] int pendingTasks() const { return m_store->pendingTasks(); }

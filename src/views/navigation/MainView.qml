@@ -33,9 +33,15 @@ Rectangle {
     // x of the list under a page: a third of the width to the left while covered.
     readonly property real listOffset: onList && !isSwiping
                                        ? 0 : (Math.min(viewWidth, swipeOffset) / viewWidth - 1) * viewWidth / 3
-    // The deployment named in the back bar.
-    readonly property var shownDeployment: currentDestination.kind === "detail" ? currentDestination.deployment
-                                                                                 : lastDetail
+    // The deployment named in the back bar, as the store has it now: its state moves on while the
+    // page is open.
+    readonly property var shownDeployment: {
+        const shown = currentDestination.kind === "detail" ? currentDestination.deployment : lastDetail
+        if (!shown)
+            return null
+        const current = store.deployments.find(d => d.uid === shown.uid)
+        return current !== undefined ? current : shown
+    }
 
     // Durations of the slides, in milliseconds.
     readonly property int slideDuration: 250

@@ -104,6 +104,23 @@ Item {
             compare(part("backBarStatus").state, d.state)
         }
 
+        function test_backBarFollowsTheShownDeploymentsState() {
+            const d = fixture.store.deployments.find(x => x.state === "READY")
+            verify(d, "a ready deployment")
+            openAndSettle(d)
+            const status = part("backBarStatus")
+            compare(status.state, "READY")
+            fixture.setDeploymentState(d.uid, "ERROR")
+            fixture.tick()
+            tryCompare(status, "state", "ERROR", 5000)
+            // The page itself still shows the deployment it was opened with.
+            compare(main.currentDestination.deployment.uid, d.uid)
+            fixture.setDeploymentState(d.uid, "READY")
+            fixture.tick()
+            tryCompare(status, "state", "READY", 5000)
+            tryVerify(() => fixture.pendingTasks() === 0, 5000)
+        }
+
         function test_backBarTakesThePointerFromHalfWay_data() {
             // Swiped this far back, the page covers 1 - offset / 380 of the stage.
             return [
