@@ -494,6 +494,16 @@ void DeploymentStore::fireRefreshTimer()
     tick();
 }
 
+void DeploymentStore::startRefresh()
+{
+    spawn(refresh());
+}
+
+void DeploymentStore::startLoadMore()
+{
+    spawn(loadMore());
+}
+
 MenuBarIconState DeploymentStore::menuBarStateFor(const QList<Deployment>& deployments)
 {
     if (deployments.isEmpty()) {

@@ -152,6 +152,11 @@ public:
     // Appends the next older page.
     QCoro::Task<> loadMore();
 
+    // For views: refresh or loadMore run in the background to their end, counted among the
+    // pending tasks like the store's own.
+    Q_INVOKABLE void startRefresh();
+    Q_INVOKABLE void startLoadMore();
+
     // Replaces the refresh timer by a new one that first fires one period from now.
     void startRefreshTimer();
     void updateProductionDeploymentIds();

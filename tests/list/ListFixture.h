@@ -72,6 +72,13 @@ struct ListFixture
     // Starts the store signed in and waits for its first load; false when it did not finish.
     bool start()
     {
+        create();
+        return settle() && store->isAuthenticated();
+    }
+
+    // Starts the store signed in; its first load runs on.
+    void create()
+    {
         auto secrets = std::make_unique<MemorySecretBackend>();
         secrets->add(QString(KeychainManager::tokenKey), QByteArray(token));
         keychain = std::make_unique<KeychainManager>(std::move(secrets));
@@ -79,7 +86,6 @@ struct ListFixture
         store = std::make_unique<DeploymentStore>(*api, *keychain, notifications, settings, messages);
         // Refreshes come when a test asks for them, not from the timer in the middle of a check.
         store->setRefreshPeriodForTesting(std::chrono::hours(1));
-        return settle() && store->isAuthenticated();
     }
 
     [[nodiscard]] bool settle(int timeoutMs = 10'000) const

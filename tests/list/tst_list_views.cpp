@@ -1,0 +1,163 @@
+#include "components/Appearance.h"
+#include "list/ListFixture.h"
+
+#include <QDesktopServices>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLocale>
+#include <QObject>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QUrl>
+#include <QtQml/QQmlExtensionPlugin>
+#include <QtQuickTest/quicktest.h>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(com_quorvane_componentsPlugin)
+Q_IMPORT_QML_PLUGIN(com_quorvane_views_listPlugin)
+
+using namespace Qt::StringLiterals;
+using quorvane::testing::ListFixture;
+using Fault = quorvane::simulator::ApiSimulator::Fault;
+using Route = quorvane::simulator::ApiSimulator::Route;
+
+// What the QML cases reach of the world: a real store over the local simulator that they fill,
+// fail and hold, the appearance, and the addresses handed to the browser.
+class Harness : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QObject* store READ store NOTIFY storeChanged)
+    Q_PROPERTY(QStringList opened READ opened NOTIFY openedChanged)
+
+public:
+    Harness()
+    {
+        // The pixels the cases read come from the software renderer, the same on every machine.
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        // Ages are worded in the locale the cases expect.
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QDesktopServices::setUrlHandler(u"https"_s, this, "capture");
+        QDesktopServices::setUrlHandler(u"http"_s, this, "capture");
+    }
+
+    [[nodiscard]] QObject* store() const { return m_fixture ? m_fixture->store.get() : nullptr; }
+    [[nodiscard]] QStringList opened() const { return m_opened; }
+
+    // A fresh simulator account; the previous one and its store go.
+    Q_INVOKABLE void reset()
+    {
+        m_fixture.reset();
+        m_fixture = std::make_unique<ListFixture>();
+        m_opened.clear();
+        Q_EMIT storeChanged();
+        Q_EMIT openedChanged();
+    }
+    // count ready deployments a minute apart.
+    Q_INVOKABLE void seed(int count) { m_fixture->seed(count); }
+    // One deployment created ageMs ago; returns its uid.
+    Q_INVOKABLE QString add(double ageMs, const QString& state, const QString& target, bool git)
+    {
+        return m_fixture->add(qint64(ageMs), state, target.isEmpty() ? std::nullopt : std::optional(target), git);
+    }
+    Q_INVOKABLE void setState(const QString& uid, const QString& state) { m_fixture->sim.setDeploymentState(uid, state); }
+    Q_INVOKABLE void setSingleLiveProduction(bool on) { m_fixture->sim.setSingleLiveProduction(on); }
+    // The next count deployment requests answer status.
+    Q_INVOKABLE void failDeployments(int status, int count)
+    {
+        m_fixture->sim.setFault(Route::Deployments,
+                                Fault::respond(status, R"({"error":{"code":"internal","message":"Server exploded"}})").times(count));
+    }
+    // The next deployment request waits for release().
+    Q_INVOKABLE void holdDeployments() { m_fixture->sim.setFault(Route::Deployments, Fault::hold().times(1)); }
+    // Deployment pages from now on carry no inspector address.
+    Q_INVOKABLE void dropInspectorUrls()
+    {
+        m_fixture->sim.setFault(Route::Deployments, Fault::mutateJson([](QJsonObject& body) {
+            QJsonArray list = body.value(u"deployments"_s).toArray();
+            for (auto it = list.begin(); it != list.end(); ++it) {
+                QJsonObject d = it->toObject();
+                d.remove(u"inspectorUrl"_s);
+                *it = d;
+            }
+            body.insert(u"deployments"_s, list);
+        }));
+    }
+    // One deployment with the given host address (any text the service might send).
+    Q_INVOKABLE QString addWithUrl(const QString& url)
+    {
+        quorvane::simulator::ApiSimulator::DeploymentSpec spec;
+        spec.projectId = QString::fromLatin1(ListFixture::project);
+        spec.created = m_fixture->sim.now() - 1000;
+        spec.url = url;
+        return m_fixture->sim.addDeployment(spec);
+    }
+    Q_INVOKABLE void release() { m_fixture->sim.releaseHeld(); }
+    Q_INVOKABLE int held() const { return m_fixture->sim.heldCount(); }
+    Q_INVOKABLE int deploymentRequests() const
+    {
+        int n = 0;
+        for (const auto& r : m_fixture->sim.requests()) {
+            n += r.target.startsWith(u"/v6/deployments"_s) ? 1 : 0;
+        }
+        return n;
+    }
+    // Starts the store signed in and waits for its first load.
+    Q_INVOKABLE bool start()
+    {
+        const bool ok = m_fixture->start();
+        Q_EMIT storeChanged();
+        return ok;
+    }
+    // Starts it without waiting, for the states of a load that has not ended.
+    Q_INVOKABLE void startLater()
+    {
+        m_fixture->create();
+        Q_EMIT storeChanged();
+    }
+    // The next user request waits for release().
+    Q_INVOKABLE void holdUser() { m_fixture->sim.setFault(Route::User, Fault::hold().times(1)); }
+    // Runs the whole initial load again, as at a start, while the list stays.
+    Q_INVOKABLE void reloadAll()
+    {
+        // Dropping the task lets it run on to its end.
+        [[maybe_unused]] QCoro::Task<> running = m_fixture->store->loadInitialData();
+    }
+    Q_INVOKABLE void selectProject()
+    {
+        m_fixture->store->selectProject(m_fixture->store->projects().value(0));
+    }
+    Q_INVOKABLE bool settle() { return m_fixture->settle(); }
+
+    Q_INVOKABLE void force(const QString& scheme)
+    {
+        quorvane::Appearance::shared().setForcedScheme(quorvane::Appearance::schemeFromText(scheme));
+    }
+
+Q_SIGNALS:
+    void storeChanged();
+    void openedChanged();
+
+public Q_SLOTS:
+    void qmlEngineAvailable(QQmlEngine* engine)
+    {
+        engine->addImportPath(u"qrc:/qt/qml"_s);
+        engine->rootContext()->setContextProperty(u"harness"_s, this);
+        force(u"light"_s);
+    }
+    void cleanupTestCase() { m_fixture.reset(); }
+    void capture(const QUrl& url)
+    {
+        m_opened << url.toString();
+        Q_EMIT openedChanged();
+    }
+
+private:
+    std::unique_ptr<ListFixture> m_fixture;
+    QStringList m_opened;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(tst_list_views, Harness)
+
+#include "tst_list_views.moc"
