@@ -228,8 +228,10 @@ Rectangle {
                     height: listStage.height
                     x: root.onSettings ? 0 : root.listOffset
 
-                    DeploymentListPlaceholder {
+                    DeploymentListView {
                         anchors.fill: parent
+                        // Up, Down and Return pick rows; Escape passes on to this view.
+                        focus: true
                         store: root.store
                         onOpenDeployment: deployment => root.openDetail(deployment)
                     }

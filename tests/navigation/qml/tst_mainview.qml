@@ -104,6 +104,23 @@ Item {
             compare(part("backBarStatus").state, d.state)
         }
 
+        function test_rowTapOpensItsDeployment() {
+            const list = part("deploymentList")
+            tryVerify(() => list.itemAtIndex(1) !== null, 5000)
+            const row = list.itemAtIndex(1)
+            mouseClick(row, 60, row.height / 2)
+            compare(main.currentDestination.kind, "detail")
+            compare(main.currentDestination.deployment.uid, deployment(1).uid)
+            tryCompare(part("frontPage"), "x", 0, 2000)
+            compare(part("detailName").text, deployment(1).name)
+            // The page covers the list: a click over another row reaches no row.
+            const other = list.itemAtIndex(3)
+            verify(other)
+            mouseClick(part("frontPage"), 200, other.mapToItem(part("frontPage"), 0, other.height / 2).y)
+            compare(main.currentDestination.deployment.uid, deployment(1).uid)
+            compare(part("frontPage").x, 0)
+        }
+
         function test_backBarFollowsTheShownDeploymentsState() {
             const d = fixture.store.deployments.find(x => x.state === "READY")
             verify(d, "a ready deployment")
