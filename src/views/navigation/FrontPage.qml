@@ -28,6 +28,7 @@ Rectangle {
 
     Loader {
         anchors.fill: parent
+        focus: true
         sourceComponent: page.kind === "settings" ? settingsPage
                        : page.kind === "detail" || page.lastDetail ? detailPage : null
     }

@@ -5,7 +5,8 @@ import com.quorvane.views.navigation
 
 // The signed-in interface: the header over a stage on which pages slide sideways. One value says
 // which page is in front, one offset how far it has slid; there is no stack of pages.
-Rectangle {
+// The keyboard goes to the page in front; Escape that it leaves goes back.
+FocusScope {
     id: root
 
     required property QtObject store
@@ -130,7 +131,6 @@ Rectangle {
     }
 
     objectName: "mainView"
-    color: Theme.pageBackground
     focus: true
 
     Keys.onPressed: event => {
@@ -166,6 +166,11 @@ Rectangle {
 
     Component.onCompleted: swipeMonitor.start()
     Component.onDestruction: swipeMonitor.stop()
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.pageBackground
+    }
 
     HeaderView {
         id: header
@@ -230,8 +235,8 @@ Rectangle {
 
                     DeploymentListView {
                         anchors.fill: parent
-                        // Up, Down and Return pick rows; Escape passes on to this view.
-                        focus: true
+                        // Up, Down and Return pick rows, while no page covers them.
+                        focus: root.onList
                         store: root.store
                         onOpenDeployment: deployment => root.openDetail(deployment)
                     }
@@ -248,6 +253,7 @@ Rectangle {
             width: stage.width
             height: stage.height - y
             visible: !root.onList || root.isSwiping
+            focus: !root.onList
             store: root.store
             destination: root.currentDestination
             lastDetail: root.lastDetail

@@ -335,6 +335,29 @@ Item {
             tryVerify(() => main.currentDestination.kind === "list", 1000)
         }
 
+        function test_keyboardGoesToThePageInFront() {
+            // On the list, Down and Return open the highlighted row.
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Return)
+            compare(main.currentDestination.kind, "detail")
+            const opened = main.currentDestination.deployment.uid
+            compare(opened, deployment(1).uid)
+            tryCompare(part("frontPage"), "x", 0, 2000)
+            // Under a page, the list's keys do nothing.
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Return)
+            compare(main.currentDestination.deployment.uid, opened)
+            compare(main.swipeOffset, 0)
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => main.currentDestination.kind === "list", 1000)
+            // Back on the list, the keys reach it again.
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Return)
+            compare(main.currentDestination.kind, "detail")
+            compare(main.currentDestination.deployment.uid, deployment(2).uid)
+        }
+
         function test_destinationEquality_data() {
             const a = deployment(0)
             const b = deployment(1)
