@@ -71,7 +71,10 @@ public:
     [[nodiscard]] QObject* store() const { return m_store.get(); }
 
     // Requests for deployments are kept unanswered until releaseHeld().
-    Q_INVOKABLE void holdDeployments() { sim.setFault(ApiSimulator::Route::Deployments, ApiSimulator::Fault::hold()); }
+    Q_INVOKABLE void holdDeployments()
+    {
+        sim.setFault(ApiSimulator::Route::Deployments, ApiSimulator::Fault::hold());
+    }
     Q_INVOKABLE void releaseHeld()
     {
         sim.clearFaults();
@@ -105,8 +108,9 @@ public:
         }
         const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         const QPoint pixels(dx, dy);
-        QWheelEvent event(at, item->window()->mapToGlobal(at), pixels, pixels * 12, Qt::NoButton, Qt::NoModifier,
-                          Qt::ScrollPhase(phase), false, Qt::MouseEventSynthesizedBySystem, &m_touchpad);
+        QWheelEvent event(at, item->window()->mapToGlobal(at), pixels, pixels * 12, Qt::NoButton,
+                          Qt::NoModifier, Qt::ScrollPhase(phase), false, Qt::MouseEventSynthesizedBySystem,
+                          &m_touchpad);
         QCoreApplication::sendEvent(item->window(), &event);
     }
 

@@ -62,8 +62,8 @@ const char* routeName(Route route)
 
 QByteArray describe(const SwipeRecognizer::Decision& d)
 {
-    return QByteArray(d.deliver ? "deliver" : "swallow") + " route=" + routeName(d.route)
-           + " dx=" + QByteArray::number(d.deltaX) + " phase=" + QByteArray::number(d.phase);
+    return QByteArray(d.deliver ? "deliver" : "swallow") + " route=" + routeName(d.route) +
+           " dx=" + QByteArray::number(d.deltaX) + " phase=" + QByteArray::number(d.phase);
 }
 
 // A window that records the wheel events that reach it, as the scene's items would get them.
@@ -139,10 +139,11 @@ void SwipeMonitorTest::init()
     }
 }
 
-void SwipeMonitorTest::send(Qt::ScrollPhase phase, QPoint pixelDelta, QPoint angleDelta, const QPointingDevice* device)
+void SwipeMonitorTest::send(Qt::ScrollPhase phase, QPoint pixelDelta, QPoint angleDelta,
+                            const QPointingDevice* device)
 {
-    QWheelEvent event(QPointF(190, 250), QPointF(190, 250), pixelDelta, angleDelta, Qt::NoButton, Qt::NoModifier,
-                      phase, false, Qt::MouseEventNotSynthesized, device);
+    QWheelEvent event(QPointF(190, 250), QPointF(190, 250), pixelDelta, angleDelta, Qt::NoButton,
+                      Qt::NoModifier, phase, false, Qt::MouseEventNotSynthesized, device);
     QCoreApplication::sendEvent(m_window.get(), &event);
 }
 
@@ -212,9 +213,10 @@ void SwipeMonitorTest::recognizer()
     for (qsizetype i = 0; i < steps.size(); ++i) {
         const Step& step = steps.at(i);
         const SwipeRecognizer::Decision actual = recognizer.handle(step.input, step.onListPage);
-        QVERIFY2(actual == step.expected, QByteArray("step " + QByteArray::number(i) + ": " + describe(actual)
-                                                     + " instead of " + describe(step.expected))
-                                              .constData());
+        QVERIFY2(actual == step.expected,
+                 QByteArray("step " + QByteArray::number(i) + ": " + describe(actual) + " instead of " +
+                            describe(step.expected))
+                     .constData());
     }
 }
 

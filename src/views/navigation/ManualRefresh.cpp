@@ -14,10 +14,10 @@ namespace {
 QCoro::Task<> refreshThen(QPointer<DeploymentStore> store, QPointer<ManualRefresh> owner,
                           std::function<void()> done)
 {
-    if (store) {
+    if (!store.isNull()) {
         co_await store->refresh();
     }
-    if (owner) {
+    if (!owner.isNull()) {
         // On a later turn of the event loop, as a separate step after the refresh.
         QTimer::singleShot(0, owner.get(), std::move(done));
     }
@@ -44,7 +44,7 @@ void ManualRefresh::setStore(QObject* store)
 
 bool ManualRefresh::start()
 {
-    if (m_running || !m_store) {
+    if (m_running || m_store.isNull()) {
         return false;
     }
     setRunning(true);

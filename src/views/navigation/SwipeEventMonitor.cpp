@@ -18,7 +18,7 @@ bool fromTouchpad(const QWheelEvent& event)
 QPointF pixels(const QWheelEvent& event)
 {
     if (!event.pixelDelta().isNull()) {
-        return QPointF(event.pixelDelta());
+        return {event.pixelDelta()};
     }
     return QPointF(event.angleDelta()) / 8.0;
 }
@@ -82,7 +82,7 @@ void SwipeEventMonitor::stop()
 
 void SwipeEventMonitor::install()
 {
-    if (m_window && m_filtered != m_window) {
+    if (!m_window.isNull() && m_filtered != m_window) {
         m_window->installEventFilter(this);
         m_filtered = m_window;
     }
@@ -90,7 +90,7 @@ void SwipeEventMonitor::install()
 
 void SwipeEventMonitor::uninstall()
 {
-    if (m_filtered) {
+    if (!m_filtered.isNull()) {
         m_filtered->removeEventFilter(this);
     }
     m_filtered = nullptr;
@@ -142,7 +142,7 @@ bool SwipeEventMonitor::handleWheel(const QWheelEvent& event)
         // the scroll views see a whole gesture.
         std::unique_ptr<QWheelEvent> begin = std::move(m_heldBegin);
         const bool deliver = feed({.phase = P::Began, .deltaX = delta.x(), .deltaY = delta.y()});
-        if (deliver && m_filtered) {
+        if (deliver && !m_filtered.isNull()) {
             m_replaying = true;
             QCoreApplication::sendEvent(m_filtered, begin.get());
             m_replaying = false;
