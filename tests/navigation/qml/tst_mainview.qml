@@ -55,6 +55,19 @@ Item {
             return fixture.store.deployments[i]
         }
 
+        // When, after start, the destination first became the list, and where the page was then.
+        function watchFlip() {
+            const flip = { at: -1, offset: -1, start: Date.now() }
+            const seen = () => {
+                if (flip.at < 0 && main.currentDestination.kind === "list") {
+                    flip.at = Date.now() - flip.start
+                    flip.offset = main.swipeOffset
+                }
+            }
+            main.currentDestinationChanged.connect(seen)
+            return flip
+        }
+
         function openAndSettle(d) {
             main.openDetail(d)
             tryCompare(part("frontPage"), "x", 0, 2000)
@@ -178,17 +191,16 @@ Item {
             swipe([60, data.dx - 60], false)
             compare(main.isSwiping, true)
             compare(main.swipeOffset, data.dx)
-            const released = Date.now()
+            const flip = watchFlip()
             fixture.scroll(part("stage"), scrollEnd, 0, 0)
 
             if (data.completes) {
                 compare(main.swipeCompleted, true)
-                wait(100)
-                // The page is on its way out, and the list is current only once it has left.
-                verify(main.swipeOffset > data.dx, "offset " + main.swipeOffset)
                 compare(main.currentDestination.kind, "detail")
                 tryVerify(() => main.currentDestination.kind === "list", 1000)
-                verify(Date.now() - released >= 190, "flipped after " + (Date.now() - released) + " ms")
+                // The list is current only once the page has slid out, 0.2 s after the release.
+                verify(flip.at >= 195, "flipped after " + flip.at + " ms")
+                verify(flip.offset >= data.dx, "the page was at " + flip.offset + " when the list came")
                 compare(main.isListPageShown, true)
                 compare(main.swipeOffset, 0)
                 compare(main.isSwiping, false)
@@ -245,16 +257,17 @@ Item {
 
         function test_eventsWhileASwipeFinishesAreIgnored() {
             openAndSettle(deployment(0))
+            const flip = watchFlip()
             swipe([200], true)
             compare(main.swipeCompleted, true)
-            wait(60)
-            const offset = main.swipeOffset
-            verify(offset > 200, "the page keeps sliding out: " + offset)
             // A new gesture, and a direct call, while it finishes.
-            swipe([-150, -50], true)
+            swipe([-150, -50], false)
             main.handlePageSwipe(-100, SwipeEventMonitor.Changed)
-            verify(main.swipeOffset >= offset, "moved back to " + main.swipeOffset)
+            verify(main.swipeOffset >= 200, "moved back to " + main.swipeOffset)
+            compare(main.isSwiping, true)
+            fixture.scroll(part("stage"), scrollEnd, 0, 0)
             tryVerify(() => main.currentDestination.kind === "list", 1000)
+            verify(flip.offset >= 200, "the page was at " + flip.offset + " when the list came")
             compare(main.swipeCompleted, false)
             compare(main.swipeOffset, 0)
         }
@@ -262,12 +275,14 @@ Item {
         function test_goBackKeepsTheDestinationUntilThePageHasLeft() {
             const d = deployment(0)
             openAndSettle(d)
+            const flip = watchFlip()
             main.goBack()
             compare(main.lastDetail.uid, d.uid)
-            wait(150)
             compare(main.currentDestination.kind, "detail")
-            verify(main.swipeOffset > 0 && main.swipeOffset < 380, "mid-slide: " + main.swipeOffset)
+            tryVerify(() => main.swipeOffset > 0, 1000)
             tryVerify(() => main.currentDestination.kind === "list", 1000)
+            verify(flip.at >= 245, "flipped after " + flip.at + " ms")
+            verify(flip.offset > 0, "the page was back in place before the list came")
             compare(main.swipeOffset, 0)
             compare(main.isListPageShown, true)
             compare(part("listLayer").x, 0)
@@ -279,7 +294,6 @@ Item {
             // still lands on the list when it runs.
             openAndSettle(deployment(0))
             main.goBack()
-            wait(100)
             main.openDetail(deployment(1))
             compare(main.currentDestination.kind, "detail")
             tryVerify(() => main.currentDestination.kind === "list", 1000)
