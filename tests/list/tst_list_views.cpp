@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtQuickTest/quicktest.h>
+#include <array>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(com_quorvane_componentsPlugin)
@@ -39,10 +40,7 @@ public:
     {
         // The native menu is a widget: the cases need a widget application, made before the
         // test runner would make a plain one.
-        static int argc = 1;
-        static char name[] = "tst_list_views";
-        static char* argv[] = {name, nullptr};
-        static QApplication app(argc, argv);
+        m_app = std::make_unique<QApplication>(m_argc, m_argv.data());
         // The pixels the cases read come from the software renderer, the same on every machine.
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         // Ages are worded in the locale the cases expect.
@@ -205,6 +203,11 @@ private:
         return shown && shown->isVisible() ? shown : nullptr;
     }
 
+    // Ends with main, before the static teardown that the Qt Quick theme must not outlive.
+    int m_argc = 1;
+    char m_name[15] = "tst_list_views";
+    std::array<char*, 2> m_argv{m_name, nullptr};
+    std::unique_ptr<QApplication> m_app;
     std::unique_ptr<ListFixture> m_fixture;
     QStringList m_opened;
 };
