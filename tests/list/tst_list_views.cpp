@@ -1,7 +1,10 @@
 #include "components/Appearance.h"
 #include "list/ListFixture.h"
 
+#include <QApplication>
 #include <QDesktopServices>
+#include <QMenu>
+#include "components/NativeMenu.h"
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLocale>
@@ -13,6 +16,7 @@
 #include <QUrl>
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtQuickTest/quicktest.h>
+#include <array>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(com_quorvane_componentsPlugin)
@@ -34,6 +38,9 @@ class Harness : public QObject
 public:
     Harness()
     {
+        // The native menu is a widget: the cases need a widget application, made before the
+        // test runner would make a plain one.
+        m_app = std::make_unique<QApplication>(m_argc, m_argv.data());
         // The pixels the cases read come from the software renderer, the same on every machine.
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         // Ages are worded in the locale the cases expect.
@@ -85,13 +92,43 @@ public:
         }));
     }
     // One deployment with the given host address (any text the service might send).
-    Q_INVOKABLE QString addWithUrl(const QString& url)
+    // One deployment with the given addresses (any text the service might send).
+    Q_INVOKABLE QString addWithUrls(const QString& url, const QString& inspectorUrl, double ageMs = 1000)
     {
         quorvane::simulator::ApiSimulator::DeploymentSpec spec;
         spec.projectId = QString::fromLatin1(ListFixture::project);
-        spec.created = m_fixture->sim.now() - 1000;
+        spec.created = m_fixture->sim.now() - qint64(ageMs);
         spec.url = url;
+        spec.inspectorUrl = inspectorUrl;
         return m_fixture->sim.addDeployment(spec);
+    }
+
+    // The lines of the menu a NativeMenu has open; empty when none.
+    Q_INVOKABLE QStringList menuTitles(QObject* nativeMenu) const
+    {
+        QStringList titles;
+        if (QMenu* menu = openMenu(nativeMenu)) {
+            for (QAction* action : menu->actions()) {
+                titles << (action->isSeparator() ? u"-"_s : action->text());
+            }
+        }
+        return titles;
+    }
+    // Chooses a line of the open menu, as a click on it would.
+    Q_INVOKABLE bool choose(QObject* nativeMenu, const QString& title)
+    {
+        QMenu* menu = openMenu(nativeMenu);
+        if (menu == nullptr) {
+            return false;
+        }
+        for (QAction* action : menu->actions()) {
+            if (action->text() == title) {
+                action->trigger();
+                menu->close();
+                return true;
+            }
+        }
+        return false;
     }
     Q_INVOKABLE void release() { m_fixture->sim.releaseHeld(); }
     Q_INVOKABLE int held() const { return m_fixture->sim.heldCount(); }
@@ -146,7 +183,12 @@ public Q_SLOTS:
         engine->rootContext()->setContextProperty(u"harness"_s, this);
         force(u"light"_s);
     }
-    void cleanupTestCase() { m_fixture.reset(); }
+    void cleanupTestCase()
+    {
+        m_fixture.reset();
+        QDesktopServices::unsetUrlHandler(u"https"_s);
+        QDesktopServices::unsetUrlHandler(u"http"_s);
+    }
     void capture(const QUrl& url)
     {
         m_opened << url.toString();
@@ -154,6 +196,18 @@ public Q_SLOTS:
     }
 
 private:
+    static QMenu* openMenu(QObject* nativeMenu)
+    {
+        auto* menu = qobject_cast<quorvane::NativeMenu*>(nativeMenu);
+        QMenu* shown = menu ? menu->lastMenuForTesting() : nullptr;
+        return shown && shown->isVisible() ? shown : nullptr;
+    }
+
+    // Ends with main, before the static teardown that the Qt Quick theme must not outlive.
+    int m_argc = 1;
+    char m_name[15] = "tst_list_views";
+    std::array<char*, 2> m_argv{m_name, nullptr};
+    std::unique_ptr<QApplication> m_app;
     std::unique_ptr<ListFixture> m_fixture;
     QStringList m_opened;
 };

@@ -24,6 +24,7 @@ FocusScope {
     }
     readonly property alias model: deployments
     readonly property alias listView: list
+    readonly property alias contextMenu: contextMenu
 
     objectName: "deploymentListView"
 
@@ -47,6 +48,21 @@ FocusScope {
         return actions
     }
 
+    // The same actions as the strip, in a native menu at (x, y) of item.
+    function openMenu(index, item, x, y) {
+        const deployment = deployments.get(index)
+        if (deployment === undefined || deployment === null || !item)
+            return
+        const items = root.actionsFor(deployment).map(a => ({
+            title: a.title,
+            action: () => {
+                RowSwipeManager.closeActiveRow()
+                a.action()
+            }
+        }))
+        contextMenu.popup(item, x, y, [items])
+    }
+
     function open(index) {
         const deployment = deployments.get(index)
         if (deployment === undefined || deployment === null)
@@ -58,6 +74,10 @@ FocusScope {
     DeploymentListModel {
         id: deployments
         store: root.store
+    }
+
+    NativeMenu {
+        id: contextMenu
     }
 
     // Loading
@@ -201,6 +221,8 @@ FocusScope {
         id: list
 
         objectName: "deploymentList"
+        Accessible.role: Accessible.List
+        Accessible.name: "Deployments"
         anchors { left: parent.left; right: parent.right; top: banner.bottom; bottom: parent.bottom }
         visible: root.shownState === "list"
         focus: true
@@ -223,6 +245,15 @@ FocusScope {
         Keys.onDownPressed: list.pick(list.currentIndex + 1)
         Keys.onReturnPressed: root.open(list.currentIndex)
         Keys.onEnterPressed: root.open(list.currentIndex)
+        Keys.onPressed: event => {
+            // The menu key, or Shift+F10 where the keyboard has none.
+            const menuKey = event.key === Qt.Key_Menu
+                || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))
+            if (menuKey && list.currentItem) {
+                event.accepted = true
+                root.openMenu(list.currentIndex, list.currentItem, 42, list.currentItem.height / 2)
+            }
+        }
 
         delegate: Item {
             id: item
@@ -258,8 +289,13 @@ FocusScope {
 
                     MouseArea {
                         anchors.fill: parent
-                        acceptedButtons: Qt.LeftButton
-                        onClicked: root.open(item.index)
+                        acceptedButtons: Qt.LeftButton | Qt.RightButton
+                        onClicked: mouse => {
+                            if (mouse.button === Qt.RightButton)
+                                root.openMenu(item.index, rowView, mouse.x, mouse.y)
+                            else
+                                root.open(item.index)
+                        }
                     }
                 }
             }
