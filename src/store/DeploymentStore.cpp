@@ -183,6 +183,11 @@ QCoro::Task<> DeploymentStore::loadInitialData()
     }
 }
 
+QCoro::Task<> DeploymentStore::storeToken(KeychainManager& keychain, QString token)
+{
+    co_await keychain.saveToken(std::move(token));
+}
+
 QCoro::Task<bool> DeploymentStore::signIn(QString token)
 {
     ++m_session;
@@ -201,8 +206,9 @@ QCoro::Task<bool> DeploymentStore::signIn(QString token)
         co_return false;
     }
 
-    // A failed write leaves the user signed in for this run; the token store keeps it in memory.
-    co_await m_keychain.saveToken(std::move(token));
+    // Not awaited: the token store holds the token in memory at once, and a hung or refusing
+    // keyring must not hold the sign-in; a failed write leaves the user signed in for this run.
+    spawn(storeToken(m_keychain, std::move(token)));
     setCurrentUser(*checked);
     setIsScopedToken(!checked->has_value());
     setIsAuthenticated(true);

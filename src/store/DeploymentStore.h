@@ -202,6 +202,7 @@ private:
     [[nodiscard]] bool isCurrent(const Selection& startedWith) const;
 
     QCoro::Task<> start();
+    static QCoro::Task<> storeToken(KeychainManager& keychain, QString token);
     // What each timer tick runs: a refresh that the next tick does not wait for.
     void tick();
     void stopRefreshTimer();
