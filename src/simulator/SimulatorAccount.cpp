@@ -359,6 +359,8 @@ QString ApiSimulator::stateAt(const Deployment& d, qint64 t) const
             return u"QUEUED"_s;
         if (t < d.spec.created + lc->queuedMs + lc->buildingMs)
             return u"BUILDING"_s;
+        if (t < d.spec.created + lc->queuedMs + lc->buildingMs + lc->deployingMs)
+            return u"DEPLOYING"_s;
         return lc->finalState;
     }
     return d.spec.state;

@@ -18,7 +18,8 @@ inline QJsonValue optionalString(const std::optional<QString>& s)
 inline bool isInProgress(const QString& state)
 {
     using namespace Qt::StringLiterals;
-    return state == "QUEUED"_L1 || state == "INITIALIZING"_L1 || state == "BUILDING"_L1;
+    return state == "QUEUED"_L1 || state == "INITIALIZING"_L1 || state == "BUILDING"_L1 ||
+           state == "ANALYZING"_L1 || state == "DEPLOYING"_L1;
 }
 
 inline QString orFallback(const QString& s, const QString& fallback)

@@ -4,8 +4,10 @@
 #include "simulator/SimulatorDetail.h"
 
 #include <QAbstractHttpServer>
+#include <QFile>
 #include <QHostAddress>
 #include <QHttpServerRequest>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -237,6 +239,13 @@ ApiSimulator::Fault ApiSimulator::Fault::redirect(int status, QByteArray locatio
     return f;
 }
 
+ApiSimulator::Fault ApiSimulator::Fault::closeAfterApplying()
+{
+    Fault f;
+    f.kind = Kind::CloseAfterApplying;
+    return f;
+}
+
 QByteArray ApiSimulator::LoggedRequest::header(QByteArrayView name) const
 {
     for (const auto& [key, value] : headers) {
@@ -254,7 +263,6 @@ ApiSimulator::ApiSimulator(QObject* parent)
 {
     m_user = {newUserId(), u"user@example.com"_s, u"Test User"_s, u"testuser"_s};
 }
-
 
 ApiSimulator::~ApiSimulator() = default;
 
@@ -332,6 +340,8 @@ void ApiSimulator::handle(const LoggedRequest& request, QTcpSocket* socket)
         m_log.append(request);
     if (m_logLimit > 0 && m_log.size() > m_logLimit)
         m_log.removeFirst();
+    if (m_logFile)
+        writeLogLine(request);
     const qsizetype q = request.target.indexOf(u'?');
     const QString path = QUrl::fromPercentEncoding(request.target.left(q).toUtf8());
     const QString query = q < 0 ? QString() : request.target.mid(q + 1);
@@ -346,6 +356,15 @@ void ApiSimulator::handle(const LoggedRequest& request, QTcpSocket* socket)
     }
 
     const std::optional<Answer> tokenError = checkToken(*route, request);
+    QList<std::pair<QByteArray, QByteArray>> limitHeaders;
+    if (!tokenError) {
+        if (std::optional<Answer> limited = spendBudget(*route, limitHeaders)) {
+            const auto [head, body] = serialize(*limited);
+            socket->write(head + body);
+            Q_EMIT requestReceived();
+            return;
+        }
+    }
     std::optional<Fault> fault;
     if (auto it = m_faults.find(*route); it != m_faults.end() && (!tokenError || it->second.skipAuth)) {
         fault = it->second;
@@ -360,6 +379,7 @@ void ApiSimulator::handle(const LoggedRequest& request, QTcpSocket* socket)
         a.status = fault->status;
         a.rawBody = fault->body;
         a.contentType = fault->contentType;
+        a.extraHeaders = fault->headers;
         const auto [head, body] = serialize(a);
         socket->write(head + body);
     } else if (fault && kind == Kind::Redirect) {
@@ -372,8 +392,13 @@ void ApiSimulator::handle(const LoggedRequest& request, QTcpSocket* socket)
         socket->abort();
     } else if (fault && kind == Kind::Stall) {
         // Swallowed: the connection stays open until the client gives up.
+    } else if (fault && kind == Kind::CloseAfterApplying) {
+        if (!tokenError)
+            answer(*route, request, path, query);
+        socket->disconnectFromHost();
     } else {
         Answer a = tokenError ? *tokenError : answer(*route, request, path, query);
+        a.extraHeaders += limitHeaders;
         if (fault && kind == Kind::Mutate && fault->mutate && a.json)
             fault->mutate(*a.json);
         const auto [head, body] = serialize(a);
@@ -415,6 +440,13 @@ std::optional<ApiSimulator::Answer> ApiSimulator::checkToken(Route route, const 
                                       : envelope(403, u"forbidden"_s, u"Not authorized"_s, true);
     };
     const QByteArray auth = request.header("Authorization");
+    if (auth.isEmpty() || auth.trimmed() == "Bearer") {
+        Answer a = envelope(403, u"forbidden"_s, u"The request is missing an authentication token"_s);
+        QJsonObject error = a.json->value(u"error"_s).toObject();
+        error.insert(u"missingToken"_s, true);
+        a.json->insert(u"error"_s, error);
+        return a;
+    }
     if (!auth.startsWith("Bearer ") || auth.size() <= 7)
         return refused();
     const auto it = m_tokens.constFind(QString::fromUtf8(auth.mid(7)));
@@ -425,6 +457,66 @@ std::optional<ApiSimulator::Answer> ApiSimulator::checkToken(Route route, const 
     return std::nullopt;
 }
 
+
+void ApiSimulator::setRateLimit(Route route, int total, qint64 windowMs)
+{
+    if (total <= 0)
+        m_rateLimits.erase(route);
+    else
+        m_rateLimits[route] = {total, std::max<qint64>(windowMs, 1), 0, 0};
+}
+
+std::optional<ApiSimulator::Answer> ApiSimulator::spendBudget(Route route,
+                                                            QList<std::pair<QByteArray, QByteArray>>& headers)
+{
+    const auto it = m_rateLimits.find(route);
+    if (it == m_rateLimits.end())
+        return std::nullopt;
+    RateWindow& w = it->second;
+    if (w.used == 0 || m_now >= w.startedAt + w.windowMs) {
+        w.startedAt = m_now;
+        w.used = 0;
+    }
+    if (w.used >= w.total)
+        return rateLimited(w);
+    ++w.used;
+    const qint64 reset = w.startedAt + w.windowMs;
+    headers.append({QByteArrayLiteral("X-RateLimit-Limit"), QByteArray::number(w.total)});
+    headers.append({QByteArrayLiteral("X-RateLimit-Remaining"), QByteArray::number(w.total - w.used)});
+    headers.append({QByteArrayLiteral("X-RateLimit-Reset"), QByteArray::number((reset + 999) / 1000)});
+    return std::nullopt;
+}
+
+bool ApiSimulator::setRequestLogFile(const QString& path)
+{
+    m_logFile.reset();
+    if (path.isEmpty())
+        return true;
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        return false;
+    m_logFile = std::move(file);
+    return true;
+}
+
+void ApiSimulator::writeLogLine(const LoggedRequest& request)
+{
+    QJsonArray headers;
+    for (const auto& [name, value] : request.headers) {
+        // The scheme stays visible, so a reader can still tell a missing token from a sent one.
+        const bool secret = QByteArrayView(name).compare("authorization", Qt::CaseInsensitive) == 0;
+        const qsizetype space = value.indexOf(' ');
+        const QByteArray shown = !secret ? value : space > 0 ? value.left(space) + " ********" : "********";
+        headers.append(QJsonArray{QString::fromLatin1(name), QString::fromUtf8(shown)});
+    }
+    const QJsonObject line{{u"time"_s, m_now},
+                           {u"method"_s, QString::fromLatin1(request.method)},
+                           {u"target"_s, request.target},
+                           {u"headers"_s, headers},
+                           {u"body"_s, QString::fromUtf8(request.body)}};
+    m_logFile->write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
+    m_logFile->flush();
+}
 
 std::pair<QByteArray, QByteArray> ApiSimulator::serialize(const Answer& a)
 {

@@ -2,6 +2,7 @@
 #include "simulator/ApiSimulator.h"
 
 #include <algorithm>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -125,6 +126,87 @@ void ApiSimulator::seedBulk(const QString& account, const QString& projectId, in
                            {}};
         addDeployment(spec);
     }
+}
+
+QStringList ApiSimulator::seedRealForms(const QString& account, const QString& projectId)
+{
+    syncClock();
+    const Project* p = findProject(projectId);
+    const QString name = p ? p->name : u"forms"_s;
+    const QString org = account.isEmpty() ? m_user.username.value_or(m_user.id) : accountSlug(account);
+    const auto git = [&](const QString& message, const QString& ref, GitMeta::Provider provider) {
+        GitMeta g;
+        g.provider = provider;
+        g.sha = randomBase62(40).toLower();
+        g.message = message;
+        g.ref = ref;
+        g.repo = name;
+        g.org = org;
+        return g;
+    };
+    using Provider = GitMeta::Provider;
+    constexpr qint64 minute = 60 * 1000;
+    QStringList uids;
+    int step = 0;
+    const auto add = [&](const std::function<void(DeploymentSpec&)>& shape) {
+        DeploymentSpec spec;
+        spec.account = account;
+        spec.projectId = projectId;
+        spec.created = m_now - (qint64(++step) * 7) * minute;
+        spec.git = git(u"Change %1"_s.arg(step), u"feature/form-%1"_s.arg(step), Provider::GitHub);
+        shape(spec);
+        uids.append(addDeployment(spec));
+    };
+    // Newest first: what is on its way, then every finished form, the oldest live one last.
+    add([](DeploymentSpec& s) {
+        s.state = u"DEPLOYING"_s;
+        s.readyStateOnly = true;
+    });
+    add([](DeploymentSpec& s) { s.state = u"ANALYZING"_s; });
+    add([&](DeploymentSpec& s) {
+        s.target = u"production"_s;
+        s.git = git(u"Ship the new pricing page"_s, u"main"_s, Provider::GitHub);
+    });
+    add([&](DeploymentSpec& s) { s.aliasAssigned = QJsonValue(double(s.created + 45000)); });
+    add([](DeploymentSpec& s) { s.aliasAssigned = true; });
+    add([](DeploymentSpec& s) {
+        s.aliasAssigned = false;
+        s.readyStateOnly = true;
+    });
+    add([](DeploymentSpec& s) {
+        s.git.reset();
+        s.withoutMeta = true;
+    });
+    add([&](DeploymentSpec& s) {
+        s.git.reset();
+        s.creator = Creator{u"system"_s, {}, {}, {}};
+    });
+    add([&](DeploymentSpec& s) { s.git = git(u"Move CI to GitLab"_s, u"ci/gitlab"_s, Provider::GitLab); });
+    add([&](DeploymentSpec& s) {
+        s.git = git(u"Try the staging theme"_s, u"staging"_s, Provider::Bitbucket);
+        s.target = u"staging"_s;
+    });
+    add([&](DeploymentSpec& s) {
+        s.cliActor = m_user.username.value_or(m_user.id);
+        s.gitDirty = true;
+    });
+    add([](DeploymentSpec& s) {
+        s.state = u"ERROR"_s;
+        s.failedBeforeUpload = true;
+        s.git.reset();
+        s.errorCode = u"missing_files"_s;
+        s.errorMessage = u"Missing files"_s;
+    });
+    add([](DeploymentSpec& s) {
+        s.state = u"ERROR"_s;
+        s.readyStateOnly = true;
+    });
+    add([](DeploymentSpec& s) { s.state = u"DELETED"_s; });
+    add([&](DeploymentSpec& s) {
+        s.target = u"production"_s;
+        s.git = git(u"First pricing page"_s, u"main"_s, Provider::GitHub);
+    });
+    return uids;
 }
 
 } // namespace quorvane::simulator

@@ -196,15 +196,16 @@ private Q_SLOTS:
         QTest::newRow("unknown token")
             << QByteArray("Bearer nope") << u"/v2/user"_s << 403 << 403 << u"forbidden"_s << 1 << -1;
         QTest::newRow("missing header")
-            << QByteArray() << u"/v2/user"_s << 403 << 403 << u"forbidden"_s << 1 << -1;
+            << QByteArray() << u"/v2/user"_s << 403 << 403 << u"forbidden"_s << -1 << -1;
         QTest::newRow("not bearer") << QByteArray("Token tok-valid") << u"/v2/user"_s << 403 << 403
                                     << u"forbidden"_s << 1 << -1;
         QTest::newRow("lower-case scheme")
             << QByteArray("bearer tok-valid") << u"/v2/user"_s << 403 << 403 << u"forbidden"_s << 1 << -1;
         QTest::newRow("revoked, 401 mode")
             << kRevoked << deps << 401 << 401 << u"not_authenticated"_s << -1 << -1;
+        // A missing token is told apart from a refused one, whatever the refusal's status.
         QTest::newRow("missing, 401 mode")
-            << QByteArray() << u"/v2/teams"_s << 401 << 401 << u"not_authenticated"_s << -1 << -1;
+            << QByteArray() << u"/v2/teams"_s << 401 << 403 << u"forbidden"_s << -1 << -1;
         QTest::newRow("cancel, revoked")
             << kRevoked << u"/v12/deployments/%1/cancel"_s << 403 << 403 << u"forbidden"_s << 1 << -1;
     }
