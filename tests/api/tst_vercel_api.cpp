@@ -4,6 +4,7 @@
 #include "simulator/ApiSimulator.h"
 #include "support/Coro.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QTcpServer>
 #include <QTest>
@@ -350,6 +351,24 @@ private Q_SLOTS:
         sim->setFault(Route::User, Fault::respond(status, body));
         QCOMPARE(describe(run(api->fetchUser())), message);
         QCOMPARE(VercelAPI::errorForResponse(status, body).errorDescription() == message, status < 200 || status > 299);
+    }
+
+    // Error bodies recorded from the simulator, as the service words them.
+    void recordedErrors()
+    {
+        const auto recorded = [](const char* name) {
+            QFile file(QStringLiteral(QUORVANE_TEST_DATA "/") + QLatin1StringView(name));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QByteArray limited = recorded("recorded-error-rate-limited.json");
+        QVERIFY(!limited.isEmpty());
+        sim->setFault(Route::User, Fault::respond(429, limited).withHeader("Retry-After", "60").times(1));
+        auto user = run(api->fetchUser());
+        QCOMPARE(describe(user), u"Vercel returned an error (429): Too many requests - try again in 60 seconds "
+                                 u"(more than 3, code: \"api-requests\")."_s);
+        QCOMPARE(user.error().apiError()->retryHint().afterSeconds, 60);
+        sim->setFault(Route::User, Fault::respond(403, recorded("recorded-error-missing-token.json")).times(1));
+        QVERIFY(run(api->fetchUser()).error().is(APIError::Kind::InvalidToken));
     }
 
     void sendIgnoresSuccessBodies()
