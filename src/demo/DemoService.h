@@ -71,7 +71,8 @@ private:
         QString id;
         QString name;
         QString org; // empty: deployed from the command line, without git meta
-        simulator::ApiSimulator::GitMeta::Provider provider = simulator::ApiSimulator::GitMeta::Provider::GitHub;
+        simulator::ApiSimulator::GitMeta::Provider provider =
+            simulator::ApiSimulator::GitMeta::Provider::GitHub;
     };
     struct Person
     {

@@ -24,10 +24,12 @@ int main(int argc, char** argv)
     const QCommandLineOption seedOption(u"seed"_s, u"Seed of the scenario, for the same account every run."_s,
                                         u"N"_s);
     const QCommandLineOption logOption(
-        u"log"_s, u"Append every request (method, target, headers with the token masked, body) to FILE, one JSON object a line."_s,
+        u"log"_s,
+        u"Append every request (method, target, headers with the token masked, body) to FILE, one JSON object a line."_s,
         u"FILE"_s);
     const QCommandLineOption rateOption(
-        u"rate-limit"_s, u"Allow each route N requests a minute, then answer 429 as the service does."_s, u"N"_s);
+        u"rate-limit"_s, u"Allow each route N requests a minute, then answer 429 as the service does."_s,
+        u"N"_s);
     parser.addOption(portOption);
     parser.addOption(seedOption);
     parser.addOption(logOption);
@@ -66,8 +68,8 @@ int main(int argc, char** argv)
             return 2;
         }
         using Route = ApiSimulator::Route;
-        for (Route route : {Route::User, Route::Teams, Route::Projects, Route::Deployments, Route::Cancel,
-                            Route::Redeploy})
+        for (Route route :
+             {Route::User, Route::Teams, Route::Projects, Route::Deployments, Route::Cancel, Route::Redeploy})
             demo.simulator().setRateLimit(route, perMinute, 60'000);
     }
     if (!demo.start(quint16(port))) {

@@ -173,8 +173,8 @@ public:
         std::optional<Lifecycle> lifecycle;
 
         // The service's less tidy forms.
-        bool readyStateOnly = false;  // no "state" key, only "readyState"
-        bool withoutMeta = false;     // no "meta" key at all
+        bool readyStateOnly = false;     // no "state" key, only "readyState"
+        bool withoutMeta = false;        // no "meta" key at all
         bool failedBeforeUpload = false; // url and inspectorUrl null
         // From the command line: meta carries "actor" (and "gitDirty" when the tree had changes),
         // beside any git keys; source is "cli".

@@ -347,7 +347,6 @@ ApiSimulator::Answer ApiSimulator::redeploy(const QString& account, const QByteA
     return a;
 }
 
-
 // ---- Lifecycle --------------------------------------------------------------------------------
 
 QString ApiSimulator::stateAt(const Deployment& d, qint64 t) const
@@ -375,7 +374,6 @@ bool ApiSimulator::supersededAt(const Deployment& d, qint64 t) const
                other.spec.target == u"production"_s && stateAt(other, t) == "READY"_L1;
     });
 }
-
 
 QString ApiSimulator::accountSlug(const QString& account) const
 {

@@ -169,8 +169,8 @@ QJsonObject ApiSimulator::deploymentJson(const Deployment& d) const
     if (state == "READY"_L1)
         o.insert(u"readySubstate"_s, production ? u"PROMOTED"_s : u"STAGED"_s);
     if (s.target && !production)
-        o.insert(u"customEnvironment"_s, QJsonObject{{u"id"_s, u"env_"_s + s.projectId.mid(4, 12)},
-                                                     {u"slug"_s, *s.target}});
+        o.insert(u"customEnvironment"_s,
+                 QJsonObject{{u"id"_s, u"env_"_s + s.projectId.mid(4, 12)}, {u"slug"_s, *s.target}});
     return o;
 }
 
@@ -249,7 +249,6 @@ QJsonObject ApiSimulator::projectJson(const Project& p) const
     return o;
 }
 
-
 ApiSimulator::Answer ApiSimulator::envelope(int status, const QString& code, const QString& message,
                                             std::optional<bool> invalidToken)
 {
@@ -267,13 +266,15 @@ ApiSimulator::Answer ApiSimulator::rateLimited(const RateWindow& w) const
     const qint64 resetMs = w.startedAt + w.windowMs;
     const qint64 reset = (resetMs + 999) / 1000;
     const qint64 wait = std::max<qint64>(1, (resetMs - m_now + 999) / 1000);
-    Answer a = envelope(429, u"rate_limited"_s,
-                        u"Too many requests - try again in %1 seconds (more than %2, code: \"api-requests\")."_s
-                            .arg(wait)
-                            .arg(w.total));
+    Answer a = envelope(
+        429, u"rate_limited"_s,
+        u"Too many requests - try again in %1 seconds (more than %2, code: \"api-requests\")."_s.arg(wait)
+            .arg(w.total));
     QJsonObject error = a.json->value(u"error"_s).toObject();
-    error.insert(u"limit"_s,
-                 QJsonObject{{u"remaining"_s, 0}, {u"reset"_s, reset}, {u"resetMs"_s, resetMs}, {u"total"_s, w.total}});
+    error.insert(u"limit"_s, QJsonObject{{u"remaining"_s, 0},
+                                         {u"reset"_s, reset},
+                                         {u"resetMs"_s, resetMs},
+                                         {u"total"_s, w.total}});
     a.json->insert(u"error"_s, error);
     a.extraHeaders = {{QByteArrayLiteral("Retry-After"), QByteArray::number(wait)},
                       {QByteArrayLiteral("X-RateLimit-Limit"), QByteArray::number(w.total)},

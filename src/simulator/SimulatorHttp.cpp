@@ -162,7 +162,6 @@ QByteArray reasonPhrase(int status)
     }
 }
 
-
 } // namespace
 
 class SimulatorHttpServer : public QAbstractHttpServer
@@ -457,7 +456,6 @@ std::optional<ApiSimulator::Answer> ApiSimulator::checkToken(Route route, const 
     return std::nullopt;
 }
 
-
 void ApiSimulator::setRateLimit(Route route, int total, qint64 windowMs)
 {
     if (total <= 0)
@@ -466,8 +464,8 @@ void ApiSimulator::setRateLimit(Route route, int total, qint64 windowMs)
         m_rateLimits[route] = {total, std::max<qint64>(windowMs, 1), 0, 0};
 }
 
-std::optional<ApiSimulator::Answer> ApiSimulator::spendBudget(Route route,
-                                                            QList<std::pair<QByteArray, QByteArray>>& headers)
+std::optional<ApiSimulator::Answer>
+ApiSimulator::spendBudget(Route route, QList<std::pair<QByteArray, QByteArray>>& headers)
 {
     const auto it = m_rateLimits.find(route);
     if (it == m_rateLimits.end())

@@ -381,7 +381,8 @@ void DeploymentStore::forgetDeleted(const QList<Deployment>& deleted)
     }
 }
 
-void DeploymentStore::merge(QList<Deployment> page, std::optional<qint64> next, const QList<Deployment>& deleted)
+void DeploymentStore::merge(QList<Deployment> page, std::optional<qint64> next,
+                            const QList<Deployment>& deleted)
 {
     if (!m_hasOlderPages) {
         setDeployments(std::move(page));
@@ -524,11 +525,13 @@ std::chrono::milliseconds DeploymentStore::waitFor(const RetryHint& hint, qint64
 {
     qint64 wait = period.count();
     if (hint.afterSeconds) {
-        wait = *hint.afterSeconds >= longestWait.count() / 1000 ? longestWait.count() : *hint.afterSeconds * 1000;
+        wait = *hint.afterSeconds >= longestWait.count() / 1000 ? longestWait.count()
+                                                                : *hint.afterSeconds * 1000;
     } else if (hint.atMs) {
         wait = *hint.atMs - std::min(nowMs, *hint.atMs);
     }
-    return std::chrono::milliseconds(std::clamp<qint64>(wait, period.count(), std::max(period, longestWait).count()));
+    return std::chrono::milliseconds(
+        std::clamp<qint64>(wait, period.count(), std::max(period, longestWait).count()));
 }
 
 void DeploymentStore::waitForService(std::chrono::milliseconds wait)

@@ -160,7 +160,8 @@ public:
     // How long to wait before the next timer request after the service asked for a pause: its
     // Retry-After, else its X-RateLimit-Reset against nowMs, never less than period nor more than
     // longestWait (a clock far off cannot stop polling for good).
-    static std::chrono::milliseconds waitFor(const RetryHint& hint, qint64 nowMs, std::chrono::milliseconds period);
+    static std::chrono::milliseconds waitFor(const RetryHint& hint, qint64 nowMs,
+                                             std::chrono::milliseconds period);
     void updateProductionDeploymentIds();
     void updateMenuBarState();
 

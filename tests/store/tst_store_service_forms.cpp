@@ -260,16 +260,19 @@ private Q_SLOTS:
         QTest::addColumn<int>("wait"); // -1: no wait, the regular period goes on
         constexpr qint64 reset = t0 / 1000 + 300;
         const QByteArray resetText = QByteArray::number(reset);
-        QTest::newRow("503 Retry-After") << 503 << QByteArray("Retry-After") << QByteArray("120") << t0 << 120'000;
+        QTest::newRow("503 Retry-After")
+            << 503 << QByteArray("Retry-After") << QByteArray("120") << t0 << 120'000;
         QTest::newRow("503 without") << 503 << QByteArray("X-Other") << QByteArray("1") << t0 << -1;
-        QTest::newRow("429 reset only") << 429 << QByteArray("X-RateLimit-Reset") << resetText << t0 << 300'000;
+        QTest::newRow("429 reset only")
+            << 429 << QByteArray("X-RateLimit-Reset") << resetText << t0 << 300'000;
         QTest::newRow("429 reset, clock a day behind")
             << 429 << QByteArray("X-RateLimit-Reset") << resetText << t0 - 86'400'000 << 900'000;
-        QTest::newRow("429 reset, clock ahead") << 429 << QByteArray("X-RateLimit-Reset") << resetText
-                                                << t0 + 3'600'000 << 10'000;
-        QTest::newRow("429 without a hint") << 429 << QByteArray("X-Other") << QByteArray("1") << t0 << 10'000;
-        QTest::newRow("429 Retry-After a week") << 429 << QByteArray("Retry-After") << QByteArray("604800") << t0
-                                                << 900'000;
+        QTest::newRow("429 reset, clock ahead")
+            << 429 << QByteArray("X-RateLimit-Reset") << resetText << t0 + 3'600'000 << 10'000;
+        QTest::newRow("429 without a hint")
+            << 429 << QByteArray("X-Other") << QByteArray("1") << t0 << 10'000;
+        QTest::newRow("429 Retry-After a week")
+            << 429 << QByteArray("Retry-After") << QByteArray("604800") << t0 << 900'000;
     }
 
     void serviceAsksToWait()
@@ -290,7 +293,8 @@ private Q_SLOTS:
         QCOMPARE(store.error(), u"Vercel returned an error (%1): Come back later"_s.arg(status));
         QCOMPARE(store.isWaitingForService(), wait >= 0);
         QVERIFY(store.refreshTimer() && store.refreshTimer()->isActive());
-        QCOMPARE(store.refreshTimer()->interval(), wait >= 0 ? wait : int(DeploymentStore::refreshPeriod.count()));
+        QCOMPARE(store.refreshTimer()->interval(),
+                 wait >= 0 ? wait : int(DeploymentStore::refreshPeriod.count()));
     }
 
     // The rule alone, at its edges.
@@ -304,8 +308,10 @@ private Q_SLOTS:
         QTest::newRow("Retry-After wins over reset") << qint64(42) << t0 + 600'000 << qint64(42'000);
         QTest::newRow("Retry-After too big to multiply")
             << std::numeric_limits<qint64>::max() << qint64(-1) << qint64(900'000);
-        QTest::newRow("reset far in the past") << qint64(-1) << std::numeric_limits<qint64>::min() << qint64(10'000);
-        QTest::newRow("reset far in the future") << qint64(-1) << std::numeric_limits<qint64>::max() << qint64(900'000);
+        QTest::newRow("reset far in the past")
+            << qint64(-1) << std::numeric_limits<qint64>::min() << qint64(10'000);
+        QTest::newRow("reset far in the future")
+            << qint64(-1) << std::numeric_limits<qint64>::max() << qint64(900'000);
     }
 
     void waitRule()
