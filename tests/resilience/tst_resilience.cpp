@@ -166,6 +166,13 @@ void ResilienceTest::listSurvivesAndRecovers_data()
                                                                   "text/html"));
            })
         << clear << u"Vercel returned an error (500)"_s;
+    QTest::newRow("429 with Retry-After")
+        << Inject([route](App& a) {
+               a.sim.setFault(route, ApiSimulator::Fault::respond(
+                                         429, R"({"error":{"code":"rate_limited","message":"Too many requests - try again in 1 seconds (more than 100, code: \"api-deployments\").","limit":{"remaining":0,"reset":1,"resetMs":1000,"total":100}}})")
+                                         .withHeader("Retry-After", "1"));
+           })
+        << clear << u"Vercel returned an error (429): Too many requests - try again in 1 seconds"_s;
     QTest::newRow("malformed page")
         << Inject([route](App& a) {
                a.sim.setFault(route, ApiSimulator::Fault::respond(200, R"({"deployments":[{"uid":1}]})"));
