@@ -34,12 +34,12 @@ FocusScope {
     // x of the list under a page: a third of the width to the left while covered.
     readonly property real listOffset: onList && !isSwiping
                                        ? 0 : (Math.min(viewWidth, swipeOffset) / viewWidth - 1) * viewWidth / 3
-    // The deployment named in the back bar, as the store has it now: its state moves on while the
-    // page is open.
+    // The deployment named in the back bar. While its page is in front, as the store has it now:
+    // its state moves on while the page is open.
     readonly property var shownDeployment: {
-        const shown = currentDestination.kind === "detail" ? currentDestination.deployment : lastDetail
-        if (!shown)
-            return null
+        if (currentDestination.kind !== "detail")
+            return lastDetail
+        const shown = currentDestination.deployment
         const current = store.deployments.find(d => d.uid === shown.uid)
         return current !== undefined ? current : shown
     }
