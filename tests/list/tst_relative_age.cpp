@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QTest>
 #include <QTimeZone>
+#include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -92,6 +94,12 @@ void RelativeAgeTest::followsTheDefaultLocale()
     QCOMPARE(age.text(double(now - 3 * hour), double(now)), u"vor 3 Std."_s);
     QLocale::setDefault(QLocale(u"en_US"_s));
     QCOMPARE(age.text(double(now - 3 * hour), double(now)), u"3 hr. ago"_s);
+
+    // What QML may pass for a missing time.
+    for (double bad : {std::nan(""), std::numeric_limits<double>::infinity(), 1e300}) {
+        QCOMPARE(age.text(bad, double(now)), QString());
+        QCOMPARE(age.text(double(now), bad), QString());
+    }
 }
 
 QTEST_GUILESS_MAIN(RelativeAgeTest)

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -132,6 +133,19 @@ void DeploymentListModel::sync()
 
 void DeploymentListModel::apply(const QList<Deployment>& next)
 {
+    // The common refresh: the same deployments in the same order, perhaps with new records.
+    const bool sameRows = next.size() == m_rows.size()
+        && std::equal(next.cbegin(), next.cend(), m_rows.cbegin(),
+                      [](const Deployment& d, const Row& row) { return d.uid == row.deployment.uid; });
+    if (sameRows) {
+        for (qsizetype i = 0; i < next.size(); ++i) {
+            update(int(i), next.at(i));
+        }
+        m_publishedAt = double(QDateTime::currentMSecsSinceEpoch());
+        Q_EMIT publishedAtChanged();
+        return;
+    }
+
     QSet<QString> wanted;
     wanted.reserve(next.size());
     for (const Deployment& d : next) {

@@ -286,6 +286,7 @@ FocusScope {
                     publishedAt: deployments.publishedAt
                     onScreen: item.y + item.height > list.contentY && item.y < list.contentY + list.height
                     highlighted: list.activeFocus && list.currentIndex === item.index
+                    Accessible.onPressAction: root.open(item.index)
 
                     MouseArea {
                         anchors.fill: parent

@@ -99,9 +99,9 @@ Rectangle {
 
                 Text {
                     objectName: "name"
+                    Layout.alignment: Qt.AlignLeft | Qt.AlignVCenter
                     Layout.minimumWidth: 0
-                    Layout.maximumWidth: implicitWidth
-                    Layout.fillWidth: true
+                    Layout.preferredWidth: implicitWidth
                     text: row.deployment ? row.deployment.name : ""
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
@@ -111,16 +111,14 @@ Rectangle {
                     color: Theme.primaryText
                 }
 
-                Row {
+                RowLayout {
                     objectName: "branch"
+                    Layout.alignment: Qt.AlignLeft | Qt.AlignVCenter
                     Layout.minimumWidth: 0
-                    Layout.fillWidth: true
                     visible: !!row.deployment && row.deployment.branch !== ""
                     spacing: 4
-                    clip: true
 
                     SymbolIcon {
-                        anchors.verticalCenter: parent.verticalCenter
                         name: "arrow.triangle.branch"
                         size: 9
                         weight: Font.Medium
@@ -128,8 +126,9 @@ Rectangle {
                     }
                     Text {
                         objectName: "branchName"
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: Math.min(implicitWidth, parent.width - x)
+                        Layout.minimumWidth: 0
+                        Layout.preferredWidth: implicitWidth
+                        Layout.fillWidth: true
                         text: row.deployment ? row.deployment.branch : ""
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
@@ -138,10 +137,15 @@ Rectangle {
                         color: Theme.tertiaryText
                     }
                 }
+
+                Item {
+                    Layout.fillWidth: true
+                }
             }
 
             Text {
                 objectName: "commitMessage"
+                Layout.alignment: Qt.AlignLeft
                 Layout.fillWidth: true
                 Layout.minimumWidth: 0
                 visible: !!row.deployment && row.deployment.commitMessage !== ""
@@ -156,6 +160,7 @@ Rectangle {
 
             Row {
                 objectName: "statusLine"
+                Layout.alignment: Qt.AlignLeft
                 spacing: 8
 
                 Text {

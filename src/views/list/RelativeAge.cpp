@@ -7,6 +7,7 @@
 #include <unicode/reldatefmt.h>
 #include <unicode/unistr.h>
 #include <array>
+#include <cmath>
 #include <utility>
 
 namespace quorvane {
@@ -42,6 +43,11 @@ RelativeAge* RelativeAge::create(QQmlEngine* qmlEngine, QJSEngine* jsEngine)
 
 QString RelativeAge::text(double createdMs, double nowMs)
 {
+    // Numbers from QML may be anything; only times a calendar can hold are worded.
+    constexpr double limit = 1e15; // some 30,000 years either side of 1970
+    if (!std::isfinite(createdMs) || !std::isfinite(nowMs) || std::abs(createdMs) > limit || std::abs(nowMs) > limit) {
+        return {};
+    }
     return text(qint64(createdMs), qint64(nowMs), QLocale().name());
 }
 

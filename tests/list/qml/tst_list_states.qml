@@ -146,7 +146,6 @@ Rectangle {
             verify(harness.start())
             const view = makeList()
             const uids = [0, 1, 2].map(i => view.model.get(i).uid)
-            waitForRendering(view)
             const image = grabImage(scene)
             for (let i = 0; i < 3; ++i) {
                 const row = Find.row(view, uids[i])

@@ -64,6 +64,9 @@ Rectangle {
                   titles: ["Visit"], opens: ["https://site-5xq.vercel.app"] },
                 { tag: "inspector another scheme", url: "site-5xq.vercel.app", inspector: "javascript:alert(1)",
                   titles: ["Visit"], opens: ["https://site-5xq.vercel.app"] },
+                // No host to visit: the button is there but opens nothing.
+                { tag: "no url", url: "", inspector: inspector,
+                  titles: ["Visit", "Deployment", "Logs"], opens: [null, inspector, inspector + "/logs"] },
             ]
         }
 
@@ -84,7 +87,6 @@ Rectangle {
             compare(RowSwipeManager.maxReveal, n * 72)
             const strip = Find.named(row, "actionStrip")
             compare(strip.width, n * 72)
-            waitForRendering(view)
             const image = grabImage(scene)
             for (let i = 0; i < n; ++i) {
                 const button = Find.named(strip, "action_" + data.titles[i])
@@ -100,11 +102,13 @@ Rectangle {
             verify(!Find.named(strip, "action_Deployment") || n === 3)
 
             // Each button closes the row and opens its address at once.
+            let expected = []
             for (let i = 0; i < n; ++i) {
                 openStrip(row)
                 mouseClick(Find.named(strip, "action_" + data.titles[i]))
-                compare(harness.opened.length, i + 1)
-                compare(harness.opened[i], data.opens[i])
+                if (data.opens[i] !== null)
+                    expected.push(data.opens[i])
+                compare(harness.opened, expected)
                 compare(RowSwipeManager.rawOffset, 0)
                 tryCompare(RowSwipeManager, "activeRowId", "", 1000)
                 compare(RowSwipeManager.swipeOffset, 0)
@@ -116,9 +120,12 @@ Rectangle {
                 tryVerify(() => view.contextMenu.isOpen, 2000)
                 compare(harness.menuTitles(view.contextMenu), data.titles)
                 verify(harness.choose(view.contextMenu, data.titles[i]))
-                tryCompare(harness.opened, "length", n + i + 1, 2000)
-                compare(harness.opened[n + i], data.opens[i])
                 tryVerify(() => !view.contextMenu.isOpen, 2000)
+                if (data.opens[i] !== null)
+                    expected.push(data.opens[i])
+                // The action runs once the menu is gone.
+                wait(50)
+                compare(harness.opened, expected)
             }
         }
 

@@ -83,6 +83,11 @@ Rectangle {
             // One line, however many the message has.
             compare(Find.named(full, "commitMessage").lineCount, 1)
             compare(Find.named(full, "name").text, "site")
+            // With room to spare nothing is cut short, and the text starts where the dividers do.
+            verify(!Find.named(full, "name").truncated)
+            verify(!Find.named(full, "branchName").truncated)
+            verify(Find.named(full, "branchName").width >= Find.named(full, "branchName").implicitWidth)
+            compare(Find.named(full, "name").mapToItem(full, 0, 0).x, 42)
 
             const bare = rowView(view, withoutGit)
             verify(!Find.named(bare, "branch").visible)
@@ -90,6 +95,8 @@ Rectangle {
             verify(Find.named(bare, "statusLine").visible)
             verify(bare.height < full.height)
             compare(Find.named(bare, "stateTitle").text, "Ready")
+            compare(Find.named(bare, "name").mapToItem(bare, 0, 0).x, 42)
+            verify(!Find.named(bare, "name").truncated)
         }
 
         function test_buildTimerTicks() {
