@@ -16,8 +16,20 @@ Item {
     implicitWidth: 28
     implicitHeight: 28
 
+    // Keyboard focus only for users who asked to reach every control with Tab.
+    activeFocusOnTab: Qt.styleHints.tabFocusBehavior === Qt.TabFocusAllControls
+
     Accessible.role: Accessible.Button
+    Accessible.focusable: button.activeFocusOnTab
     Accessible.onPressAction: if (button.actionEnabled) button.clicked()
+
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+            event.accepted = true
+            if (button.actionEnabled)
+                button.clicked()
+        }
+    }
 
     Rectangle {
         objectName: "fill"

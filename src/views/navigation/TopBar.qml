@@ -50,9 +50,19 @@ Item {
                 implicitWidth: backLabel.implicitWidth
                 implicitHeight: 40
 
+                activeFocusOnTab: Qt.styleHints.tabFocusBehavior === Qt.TabFocusAllControls
+
                 Accessible.role: Accessible.Button
                 Accessible.name: "Back"
+                Accessible.focusable: activeFocusOnTab
                 Accessible.onPressAction: bar.back()
+
+                Keys.onPressed: event => {
+                    if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                        event.accepted = true
+                        bar.back()
+                    }
+                }
 
                 Row {
                     id: backLabel

@@ -139,6 +139,26 @@ Rectangle {
             compare(icon.text, Theme.symbol("gearshape"))
         }
 
+        function test_keysPressTheButtons() {
+            const settings = part("settingsButton")
+            settings.forceActiveFocus()
+            keyClick(Qt.Key_Space)
+            keyClick(Qt.Key_Return)
+            compare(settingsSpy.count, 2)
+
+            // The refresh button's keys are ignored while its refresh runs, like its taps.
+            fixture.holdDeployments()
+            const refresh = part("refreshButton")
+            refresh.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            compare(header.isManualRefreshing, true)
+            tryVerify(() => fixture.heldCount() === 1, 5000)
+            const requests = fixture.deploymentRequests()
+            keyClick(Qt.Key_Space)
+            wait(100)
+            compare(fixture.deploymentRequests(), requests)
+        }
+
         function test_wordmarkHeight() {
             const mark = part("wordmark")
             compare(mark.height, 14)

@@ -370,6 +370,11 @@ Item {
             keyClick(Qt.Key_Return)
             compare(main.currentDestination.kind, "detail")
             compare(main.currentDestination.deployment.uid, deployment(2).uid)
+            // The Back button, reached by the keyboard, goes back.
+            tryCompare(part("frontPage"), "x", 0, 2000)
+            part("backButton").forceActiveFocus()
+            keyClick(Qt.Key_Space)
+            tryVerify(() => main.currentDestination.kind === "list", 1000)
         }
 
         function test_destinationEquality_data() {
