@@ -11,8 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace quorvane {
 
-DeploymentListModel::DeploymentListModel(QObject* parent)
-    : QAbstractListModel(parent)
+DeploymentListModel::DeploymentListModel(QObject* parent) : QAbstractListModel(parent)
 {
     connect(this, &QAbstractItemModel::rowsInserted, this, &DeploymentListModel::countChanged);
     connect(this, &QAbstractItemModel::rowsRemoved, this, &DeploymentListModel::countChanged);
@@ -134,9 +133,10 @@ void DeploymentListModel::sync()
 void DeploymentListModel::apply(const QList<Deployment>& next)
 {
     // The common refresh: the same deployments in the same order, perhaps with new records.
-    const bool sameRows = next.size() == m_rows.size()
-        && std::equal(next.cbegin(), next.cend(), m_rows.cbegin(),
-                      [](const Deployment& d, const Row& row) { return d.uid == row.deployment.uid; });
+    const bool sameRows =
+        next.size() == m_rows.size() &&
+        std::equal(next.cbegin(), next.cend(), m_rows.cbegin(),
+                   [](const Deployment& d, const Row& row) { return d.uid == row.deployment.uid; });
     if (sameRows) {
         for (qsizetype i = 0; i < next.size(); ++i) {
             update(int(i), next.at(i));

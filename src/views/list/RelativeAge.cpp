@@ -2,12 +2,12 @@
 
 #include <QLocale>
 #include <QQmlEngine>
+#include <array>
+#include <cmath>
 #include <unicode/calendar.h>
 #include <unicode/locid.h>
 #include <unicode/reldatefmt.h>
 #include <unicode/unistr.h>
-#include <array>
-#include <cmath>
 #include <utility>
 
 namespace quorvane {
@@ -19,10 +19,7 @@ struct RelativeAge::Formatter
     std::unique_ptr<icu::Calendar> calendar;
 };
 
-RelativeAge::RelativeAge(QObject* parent)
-    : QObject(parent)
-{
-}
+RelativeAge::RelativeAge(QObject* parent) : QObject(parent) {}
 
 RelativeAge::~RelativeAge() = default;
 
@@ -45,7 +42,8 @@ QString RelativeAge::text(double createdMs, double nowMs)
 {
     // Numbers from QML may be anything; only times a calendar can hold are worded.
     constexpr double limit = 1e15; // some 30,000 years either side of 1970
-    if (!std::isfinite(createdMs) || !std::isfinite(nowMs) || std::abs(createdMs) > limit || std::abs(nowMs) > limit) {
+    if (!std::isfinite(createdMs) || !std::isfinite(nowMs) || std::abs(createdMs) > limit ||
+        std::abs(nowMs) > limit) {
         return {};
     }
     return text(qint64(createdMs), qint64(nowMs), QLocale().name());
