@@ -29,11 +29,11 @@ void DeploymentListModel::setStore(QObject* store)
     if (typed == m_store) {
         return;
     }
-    if (m_store) {
+    if (!m_store.isNull()) {
         disconnect(m_store, nullptr, this, nullptr);
     }
     m_store = typed;
-    if (m_store) {
+    if (!m_store.isNull()) {
         connect(m_store, &DeploymentStore::deploymentsChanged, this, &DeploymentListModel::sync);
         connect(m_store, &DeploymentStore::currentProductionDeploymentIdsChanged, this,
                 &DeploymentListModel::syncProduction);
@@ -122,12 +122,12 @@ int DeploymentListModel::indexOf(const QString& uid) const
 
 bool DeploymentListModel::isCurrentProduction(const QString& uid) const
 {
-    return m_store && m_store->currentProductionDeploymentIds().contains(uid);
+    return !m_store.isNull() && m_store->currentProductionDeploymentIds().contains(uid);
 }
 
 void DeploymentListModel::sync()
 {
-    apply(m_store ? m_store->deployments() : QList<Deployment>());
+    apply(m_store.isNull() ? QList<Deployment>() : m_store->deployments());
 }
 
 void DeploymentListModel::apply(const QList<Deployment>& next)

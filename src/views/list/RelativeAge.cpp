@@ -59,7 +59,7 @@ QString RelativeAge::text(qint64 createdMs, qint64 nowMs, const QString& localeN
         formatter->format = std::make_unique<icu::RelativeDateTimeFormatter>(
             locale, nullptr, UDAT_STYLE_SHORT, UDISPCTX_CAPITALIZATION_NONE, status);
         formatter->calendar.reset(icu::Calendar::createInstance(locale, status));
-        if (U_FAILURE(status) || !formatter->calendar) {
+        if (U_FAILURE(status) != 0 || !formatter->calendar) {
             m_formatter.reset();
             return {};
         }
@@ -90,7 +90,7 @@ QString RelativeAge::text(qint64 createdMs, qint64 nowMs, const QString& localeN
     }
     icu::UnicodeString result;
     m_formatter->format->formatNumeric(double(count), unit, result, status);
-    if (U_FAILURE(status)) {
+    if (U_FAILURE(status) != 0) {
         return {};
     }
     return QString(reinterpret_cast<const QChar*>(result.getBuffer()), result.length());
