@@ -132,7 +132,8 @@ int main(int argc, char** argv)
             frames.push_back(double(frame.nsecsElapsed()) / 1e6);
         }
         std::sort(frames.begin(), frames.end());
-        std::printf("scroll by %3.0f px per frame over %.0f px: %zu frames, median %.2f ms, p95 %.2f ms, max %.2f ms\n",
+        std::printf("scroll by %3.0f px per frame over %.0f px: %zu frames, median %.2f ms, p95 %.2f ms, max "
+                    "%.2f ms\n",
                     step, contentHeight, frames.size(), frames[frames.size() / 2],
                     frames[frames.size() * 95 / 100], frames.back());
     }
@@ -172,7 +173,7 @@ int main(int argc, char** argv)
         diffs.push_back(double(diff.nsecsElapsed()) / 1e3);
     }
     std::sort(diffs.begin(), diffs.end());
-    std::printf("model diff over %lld rows with one change: median %.1f us, min %.1f us\n", qlonglong(next.size()),
-                diffs[diffs.size() / 2], diffs.front());
+    std::printf("model diff over %lld rows with one change: median %.1f us, min %.1f us\n",
+                qlonglong(next.size()), diffs[diffs.size() / 2], diffs.front());
     return 0;
 }

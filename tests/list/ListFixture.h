@@ -60,8 +60,13 @@ struct ListFixture
         spec.state = state;
         spec.target = std::move(target);
         if (git) {
-            spec.git = Sim::GitMeta{sim.randomBase62(40).toLower(), QStringLiteral("Fix the header\nand more"),
-                                    QStringLiteral("main"), QStringLiteral("site"), QStringLiteral("ada"), {}, {}};
+            spec.git = Sim::GitMeta{sim.randomBase62(40).toLower(),
+                                    QStringLiteral("Fix the header\nand more"),
+                                    QStringLiteral("main"),
+                                    QStringLiteral("site"),
+                                    QStringLiteral("ada"),
+                                    {},
+                                    {}};
         }
         return sim.addDeployment(spec);
     }
@@ -97,7 +102,8 @@ struct ListFixture
     Sim sim;
     MessageCenter messages;
     SettingsManager settings{
-        std::make_unique<QSettings>(dir.filePath(QStringLiteral("prefs.conf")), QSettings::IniFormat), messages};
+        std::make_unique<QSettings>(dir.filePath(QStringLiteral("prefs.conf")), QSettings::IniFormat),
+        messages};
     NotificationManager notifications{settings, std::nullopt};
     std::unique_ptr<KeychainManager> keychain;
     std::unique_ptr<VercelAPI> api;

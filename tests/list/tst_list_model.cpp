@@ -36,18 +36,23 @@ struct ModelLog
 {
     explicit ModelLog(DeploymentListModel& model)
     {
-        QObject::connect(&model, &QAbstractItemModel::dataChanged,
-                         [this](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
-                             entries << u"changed %1-%2%3"_s.arg(from.row()).arg(to.row()).arg(
-                                 roles == QList<int>{DeploymentListModel::IsCurrentProductionRole} ? u" flag"_s
-                                                                                                    : QString());
+        QObject::connect(
+            &model, &QAbstractItemModel::dataChanged,
+            [this](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
+                entries << u"changed %1-%2%3"_s.arg(from.row())
+                               .arg(to.row())
+                               .arg(roles == QList<int>{DeploymentListModel::IsCurrentProductionRole}
+                                        ? u" flag"_s
+                                        : QString());
+            });
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted,
+                         [this](const QModelIndex&, int from, int to) {
+                             entries << u"inserted %1-%2"_s.arg(from).arg(to);
                          });
-        QObject::connect(&model, &QAbstractItemModel::rowsInserted, [this](const QModelIndex&, int from, int to) {
-            entries << u"inserted %1-%2"_s.arg(from).arg(to);
-        });
-        QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [this](const QModelIndex&, int from, int to) {
-            entries << u"removed %1-%2"_s.arg(from).arg(to);
-        });
+        QObject::connect(&model, &QAbstractItemModel::rowsRemoved,
+                         [this](const QModelIndex&, int from, int to) {
+                             entries << u"removed %1-%2"_s.arg(from).arg(to);
+                         });
         QObject::connect(&model, &QAbstractItemModel::rowsMoved,
                          [this](const QModelIndex&, int from, int, const QModelIndex&, int to) {
                              entries << u"moved %1 to %2"_s.arg(from).arg(to);
@@ -113,8 +118,10 @@ void ListModelTest::followsTheStore()
     QCOMPARE(top.data(DeploymentListModel::TargetRole).toString(), u"production"_s);
     QCOMPARE(top.data(DeploymentListModel::BranchRole).toString(), u"main"_s);
     QCOMPARE(top.data(DeploymentListModel::CommitMessageRole).toString(), u"Fix the header\nand more"_s);
-    QCOMPARE(top.data(DeploymentListModel::CreatedRole).toDouble(), double(f.store->deployments().first().created));
-    QCOMPARE(top.data(DeploymentListModel::DeploymentRole).value<Deployment>(), f.store->deployments().first());
+    QCOMPARE(top.data(DeploymentListModel::CreatedRole).toDouble(),
+             double(f.store->deployments().first().created));
+    QCOMPARE(top.data(DeploymentListModel::DeploymentRole).value<Deployment>(),
+             f.store->deployments().first());
     QCOMPARE(model.get(0).value<Deployment>(), f.store->deployments().first());
     QVERIFY(!model.get(6).isValid());
     QCOMPARE(model.indexOf(building), 0);
@@ -211,7 +218,8 @@ void ListModelTest::productionFlagFollowsTheStore()
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.setStore(f.store.get());
     QVERIFY(model.index(model.indexOf(older)).data(DeploymentListModel::IsCurrentProductionRole).toBool());
-    QVERIFY(!model.index(model.indexOf(building)).data(DeploymentListModel::IsCurrentProductionRole).toBool());
+    QVERIFY(
+        !model.index(model.indexOf(building)).data(DeploymentListModel::IsCurrentProductionRole).toBool());
 
     // The new production deployment goes live: its record changes and the older one's too (no
     // longer aliased); their flags follow when the store publishes the new ids. No other row hears.
@@ -220,8 +228,8 @@ void ListModelTest::productionFlagFollowsTheStore()
     run(f.store->refresh());
     QVERIFY(model.index(model.indexOf(building)).data(DeploymentListModel::IsCurrentProductionRole).toBool());
     QVERIFY(!model.index(model.indexOf(older)).data(DeploymentListModel::IsCurrentProductionRole).toBool());
-    QCOMPARE(log.entries, QStringList({u"changed 0-0"_s, u"changed 2-2"_s, u"changed 0-0 flag"_s,
-                                       u"changed 2-2 flag"_s}));
+    QCOMPARE(log.entries,
+             QStringList({u"changed 0-0"_s, u"changed 2-2"_s, u"changed 0-0 flag"_s, u"changed 2-2 flag"_s}));
 
     // Only a flag that changes is told.
     log.entries.clear();

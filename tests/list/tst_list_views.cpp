@@ -1,13 +1,13 @@
 #include "components/Appearance.h"
+#include "components/NativeMenu.h"
 #include "list/ListFixture.h"
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QMenu>
-#include "components/NativeMenu.h"
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLocale>
+#include <QMenu>
 #include <QObject>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -66,30 +66,39 @@ public:
     // One deployment created ageMs ago; returns its uid.
     Q_INVOKABLE QString add(double ageMs, const QString& state, const QString& target, bool git)
     {
-        return m_fixture->add(qint64(ageMs), state, target.isEmpty() ? std::nullopt : std::optional(target), git);
+        return m_fixture->add(qint64(ageMs), state, target.isEmpty() ? std::nullopt : std::optional(target),
+                              git);
     }
-    Q_INVOKABLE void setState(const QString& uid, const QString& state) { m_fixture->sim.setDeploymentState(uid, state); }
+    Q_INVOKABLE void setState(const QString& uid, const QString& state)
+    {
+        m_fixture->sim.setDeploymentState(uid, state);
+    }
     Q_INVOKABLE void setSingleLiveProduction(bool on) { m_fixture->sim.setSingleLiveProduction(on); }
     // The next count deployment requests answer status.
     Q_INVOKABLE void failDeployments(int status, int count)
     {
-        m_fixture->sim.setFault(Route::Deployments,
-                                Fault::respond(status, R"({"error":{"code":"internal","message":"Server exploded"}})").times(count));
+        m_fixture->sim.setFault(
+            Route::Deployments,
+            Fault::respond(status, R"({"error":{"code":"internal","message":"Server exploded"}})")
+                .times(count));
     }
     // The next deployment request waits for release().
-    Q_INVOKABLE void holdDeployments() { m_fixture->sim.setFault(Route::Deployments, Fault::hold().times(1)); }
+    Q_INVOKABLE void holdDeployments()
+    {
+        m_fixture->sim.setFault(Route::Deployments, Fault::hold().times(1));
+    }
     // Deployment pages from now on carry no inspector address.
     Q_INVOKABLE void dropInspectorUrls()
     {
         m_fixture->sim.setFault(Route::Deployments, Fault::mutateJson([](QJsonObject& body) {
-            QJsonArray list = body.value(u"deployments"_s).toArray();
-            for (auto it = list.begin(); it != list.end(); ++it) {
-                QJsonObject d = it->toObject();
-                d.remove(u"inspectorUrl"_s);
-                *it = d;
-            }
-            body.insert(u"deployments"_s, list);
-        }));
+                                    QJsonArray list = body.value(u"deployments"_s).toArray();
+                                    for (auto it = list.begin(); it != list.end(); ++it) {
+                                        QJsonObject d = it->toObject();
+                                        d.remove(u"inspectorUrl"_s);
+                                        *it = d;
+                                    }
+                                    body.insert(u"deployments"_s, list);
+                                }));
     }
     // One deployment with the given host address (any text the service might send).
     // One deployment with the given addresses (any text the service might send).

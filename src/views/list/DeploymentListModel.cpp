@@ -11,8 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace quorvane {
 
-DeploymentListModel::DeploymentListModel(QObject* parent)
-    : QAbstractListModel(parent)
+DeploymentListModel::DeploymentListModel(QObject* parent) : QAbstractListModel(parent)
 {
     connect(this, &QAbstractItemModel::rowsInserted, this, &DeploymentListModel::countChanged);
     connect(this, &QAbstractItemModel::rowsRemoved, this, &DeploymentListModel::countChanged);
@@ -30,11 +29,11 @@ void DeploymentListModel::setStore(QObject* store)
     if (typed == m_store) {
         return;
     }
-    if (m_store) {
+    if (!m_store.isNull()) {
         disconnect(m_store, nullptr, this, nullptr);
     }
     m_store = typed;
-    if (m_store) {
+    if (!m_store.isNull()) {
         connect(m_store, &DeploymentStore::deploymentsChanged, this, &DeploymentListModel::sync);
         connect(m_store, &DeploymentStore::currentProductionDeploymentIdsChanged, this,
                 &DeploymentListModel::syncProduction);
@@ -123,20 +122,21 @@ int DeploymentListModel::indexOf(const QString& uid) const
 
 bool DeploymentListModel::isCurrentProduction(const QString& uid) const
 {
-    return m_store && m_store->currentProductionDeploymentIds().contains(uid);
+    return !m_store.isNull() && m_store->currentProductionDeploymentIds().contains(uid);
 }
 
 void DeploymentListModel::sync()
 {
-    apply(m_store ? m_store->deployments() : QList<Deployment>());
+    apply(m_store.isNull() ? QList<Deployment>() : m_store->deployments());
 }
 
 void DeploymentListModel::apply(const QList<Deployment>& next)
 {
     // The common refresh: the same deployments in the same order, perhaps with new records.
-    const bool sameRows = next.size() == m_rows.size()
-        && std::equal(next.cbegin(), next.cend(), m_rows.cbegin(),
-                      [](const Deployment& d, const Row& row) { return d.uid == row.deployment.uid; });
+    const bool sameRows =
+        next.size() == m_rows.size() &&
+        std::equal(next.cbegin(), next.cend(), m_rows.cbegin(),
+                   [](const Deployment& d, const Row& row) { return d.uid == row.deployment.uid; });
     if (sameRows) {
         for (qsizetype i = 0; i < next.size(); ++i) {
             update(int(i), next.at(i));

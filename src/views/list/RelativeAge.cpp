@@ -2,12 +2,12 @@
 
 #include <QLocale>
 #include <QQmlEngine>
+#include <array>
+#include <cmath>
 #include <unicode/calendar.h>
 #include <unicode/locid.h>
 #include <unicode/reldatefmt.h>
 #include <unicode/unistr.h>
-#include <array>
-#include <cmath>
 #include <utility>
 
 namespace quorvane {
@@ -19,10 +19,7 @@ struct RelativeAge::Formatter
     std::unique_ptr<icu::Calendar> calendar;
 };
 
-RelativeAge::RelativeAge(QObject* parent)
-    : QObject(parent)
-{
-}
+RelativeAge::RelativeAge(QObject* parent) : QObject(parent) {}
 
 RelativeAge::~RelativeAge() = default;
 
@@ -45,7 +42,8 @@ QString RelativeAge::text(double createdMs, double nowMs)
 {
     // Numbers from QML may be anything; only times a calendar can hold are worded.
     constexpr double limit = 1e15; // some 30,000 years either side of 1970
-    if (!std::isfinite(createdMs) || !std::isfinite(nowMs) || std::abs(createdMs) > limit || std::abs(nowMs) > limit) {
+    if (!std::isfinite(createdMs) || !std::isfinite(nowMs) || std::abs(createdMs) > limit ||
+        std::abs(nowMs) > limit) {
         return {};
     }
     return text(qint64(createdMs), qint64(nowMs), QLocale().name());
@@ -61,7 +59,7 @@ QString RelativeAge::text(qint64 createdMs, qint64 nowMs, const QString& localeN
         formatter->format = std::make_unique<icu::RelativeDateTimeFormatter>(
             locale, nullptr, UDAT_STYLE_SHORT, UDISPCTX_CAPITALIZATION_NONE, status);
         formatter->calendar.reset(icu::Calendar::createInstance(locale, status));
-        if (U_FAILURE(status) || !formatter->calendar) {
+        if (U_FAILURE(status) != 0 || !formatter->calendar) {
             m_formatter.reset();
             return {};
         }
@@ -92,7 +90,7 @@ QString RelativeAge::text(qint64 createdMs, qint64 nowMs, const QString& localeN
     }
     icu::UnicodeString result;
     m_formatter->format->formatNumeric(double(count), unit, result, status);
-    if (U_FAILURE(status)) {
+    if (U_FAILURE(status) != 0) {
         return {};
     }
     return QString(reinterpret_cast<const QChar*>(result.getBuffer()), result.length());

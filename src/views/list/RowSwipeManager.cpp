@@ -7,8 +7,7 @@
 
 namespace quorvane {
 
-RowSwipeManager::RowSwipeManager(QObject* parent)
-    : QObject(parent)
+RowSwipeManager::RowSwipeManager(QObject* parent) : QObject(parent)
 {
     connect(&m_swipeAnimation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { setSwipeOffset(value.toReal()); });
