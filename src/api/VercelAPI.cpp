@@ -284,6 +284,9 @@ QCoro::Task<ApiResult<VercelAPI::Response>> VercelAPI::exchange(QString path, QB
         ownConnection.reset(new QNetworkAccessManager);
         configure(*ownConnection);
         request.setRawHeader("Connection", "close");
+        // HTTP/1.1, where the refused rewind is what stops a resend; Qt's HTTP/2 path does not
+        // rewind bodies, so the guard would not be the one holding there.
+        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
         auto* once = new OneShotBody(body.value_or(QByteArray()));
         reply.reset(ownConnection->sendCustomRequest(request, method, once));
         once->setParent(reply.get());
