@@ -139,6 +139,13 @@ struct DeleteLater
     void operator()(QObject* object) const { object->deleteLater(); }
 };
 
+void configure(QNetworkAccessManager& network)
+{
+    network.setCookieJar(new DiscardingCookieJar(&network));
+    network.setCache(nullptr);
+    network.setStrictTransportSecurityEnabled(false);
+}
+
 } // namespace
 
 namespace {
@@ -171,9 +178,7 @@ VercelAPI::VercelAPI(KeychainManager& keychain, QString baseURL, Timeouts timeou
 {
     while (m_baseURL.endsWith(u'/'))
         m_baseURL.chop(1);
-    m_network.setCookieJar(new DiscardingCookieJar(&m_network));
-    m_network.setCache(nullptr);
-    m_network.setStrictTransportSecurityEnabled(false);
+    configure(m_network);
 }
 
 Expected<QString, QString> VercelAPI::validateBaseURL(const QString& address)
@@ -268,12 +273,22 @@ QCoro::Task<ApiResult<VercelAPI::Response>> VercelAPI::exchange(QString path, QB
     request.setRawHeader("Accept", "application/json");
     request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
 
+    // A change goes on a connection of its own, never on a kept-alive one that the service may be
+    // closing just then: since a change is never sent again, that close would fail it for nothing.
+    // Declared before the reply, so the reply goes first.
+    std::unique_ptr<QNetworkAccessManager, DeleteLater> ownConnection;
     std::unique_ptr<QNetworkReply, DeleteLater> reply;
     if (method == "GET" && !body) {
         reply.reset(m_network.get(request));
     } else {
+        ownConnection.reset(new QNetworkAccessManager);
+        configure(*ownConnection);
+        request.setRawHeader("Connection", "close");
+        // HTTP/1.1, where the refused rewind is what stops a resend; Qt's HTTP/2 path does not
+        // rewind bodies, so the guard would not be the one holding there.
+        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
         auto* once = new OneShotBody(body.value_or(QByteArray()));
-        reply.reset(m_network.sendCustomRequest(request, method, once));
+        reply.reset(ownConnection->sendCustomRequest(request, method, once));
         once->setParent(reply.get());
     }
 

@@ -133,6 +133,28 @@ private Q_SLOTS:
             QCOMPARE(sim->deploymentState(building), u"CANCELED"_s);
     }
 
+    // Each change has a connection of its own, so none can meet a kept-alive connection that the
+    // service is closing just then; reads share theirs.
+    void changesGoOnFreshConnections()
+    {
+        ApiSimulator::DeploymentSpec spec;
+        spec.projectId = sample.personalProjectIds.first();
+        spec.state = u"BUILDING"_s;
+        QStringList building;
+        for (int i = 0; i < 2; ++i)
+            building << sim->addDeployment(spec);
+        const int before = sim->connectionCount();
+        QVERIFY(run(api->fetchUser()));
+        QVERIFY(run(api->fetchTeams()));
+        QCOMPARE(sim->connectionCount(), before + 1);
+        QVERIFY(run(api->cancelDeployment(building.at(0))));
+        QVERIFY(run(api->cancelDeployment(building.at(1))));
+        QVERIFY(run(api->fetchUser()));
+        QCOMPARE(sim->connectionCount(), before + 3);
+        QCOMPARE(sim->requests().last().header("Connection"), "Keep-Alive");
+        QCOMPARE(sim->requests().at(sim->requests().size() - 2).header("Connection"), "close");
+    }
+
     // Reads may be repeated by the network layer; the fault still reaches the client as a failure.
     void closedReadFails()
     {
