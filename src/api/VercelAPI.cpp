@@ -217,7 +217,6 @@ APIError VercelAPI::errorForResponse(int statusCode, const QByteArray& body)
     {
         std::optional<QString> message;
         std::optional<bool> invalidToken;
-        std::optional<bool> missingToken;
     };
     // The envelope counts only when every field it has is of the right type; a body that
     // fails to read is simply no envelope.
@@ -226,7 +225,6 @@ APIError VercelAPI::errorForResponse(int statusCode, const QByteArray& body)
             EnvelopeError e;
             e.message = error.optionalString("message"_L1);
             e.invalidToken = error.optionalBoolean("invalidToken"_L1);
-            e.missingToken = error.optionalBoolean("missingToken"_L1);
             return e;
         });
     });
@@ -236,8 +234,9 @@ APIError VercelAPI::errorForResponse(int statusCode, const QByteArray& body)
     if (!envelope || !envelope->has_value())
         return APIError::httpError(statusCode, std::nullopt);
     const EnvelopeError& error = **envelope;
-    // The client always sends its token, so a service that found none refused it as surely.
-    if (error.invalidToken.value_or(false) || error.missingToken.value_or(false))
+    // Only the service's own verdict on the token ends a session: a "missing token" answer (a
+    // proxy that strips the header, say) is shown, and the stored token is kept.
+    if (error.invalidToken.value_or(false))
         return APIError::invalidToken();
     return APIError::httpError(statusCode, error.message);
 }

@@ -343,7 +343,7 @@ private Q_SLOTS:
             << 403
             << QByteArray(
                    R"({"error":{"code":"forbidden","message":"The request is missing an authentication token","missingToken":true}})")
-            << invalid;
+            << u"Vercel returned an error (403): The request is missing an authentication token"_s;
         QTest::newRow("403 no message") << 403 << QByteArray(R"({"error":{}})") << u"Vercel returned an error (403)"_s;
         QTest::newRow("500 html") << 500 << QByteArray("<html><body>Bad gateway</body></html>")
                                   << u"Vercel returned an error (500)"_s;
@@ -390,7 +390,8 @@ private Q_SLOTS:
                                  u"(more than 3, code: \"api-requests\")."_s);
         QCOMPARE(user.error().apiError()->retryHint().afterSeconds, 60);
         sim->setFault(Route::User, Fault::respond(403, recorded("recorded-error-missing-token.json")).times(1));
-        QVERIFY(run(api->fetchUser()).error().is(APIError::Kind::InvalidToken));
+        auto missing = run(api->fetchUser());
+        QCOMPARE(describe(missing), u"Vercel returned an error (403): The request is missing an authentication token"_s);
     }
 
     void sendIgnoresSuccessBodies()
