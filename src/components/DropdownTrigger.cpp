@@ -13,7 +13,10 @@ namespace {
 class DropdownTriggerAccessible : public QAccessibleObject, public QAccessibleActionInterface
 {
 public:
-    explicit DropdownTriggerAccessible(DropdownTrigger* trigger) : QAccessibleObject(trigger) {}
+    explicit DropdownTriggerAccessible(DropdownTrigger* trigger) : QAccessibleObject(trigger)
+    {
+        trigger->noteAccessibleInterface();
+    }
 
     [[nodiscard]] DropdownTrigger* trigger() const { return static_cast<DropdownTrigger*>(object()); }
 
@@ -116,6 +119,17 @@ DropdownTrigger::DropdownTrigger(QQuickItem* parent) : QQuickItem(parent)
         return true;
     }();
     Q_UNUSED(installed);
+}
+
+DropdownTrigger::~DropdownTrigger()
+{
+    // The base destructor hides the item, which assistive technology hears and may answer by
+    // asking the interface for texts this object no longer holds: retire the interface first.
+    if (m_hasInterface) {
+        if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(this)) {
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+        }
+    }
 }
 
 void DropdownTrigger::setLabel(const QString& label)

@@ -21,11 +21,14 @@ class DropdownTrigger : public QQuickItem
 
 public:
     explicit DropdownTrigger(QQuickItem* parent = nullptr);
+    ~DropdownTrigger() override;
 
     [[nodiscard]] QString label() const { return m_label; }
     void setLabel(const QString& label);
     [[nodiscard]] QString accessibleValue() const { return m_value; }
     void setAccessibleValue(const QString& value);
+    // Called by its accessible interface when that is made.
+    void noteAccessibleInterface() { m_hasInterface = true; }
 
 Q_SIGNALS:
     void labelChanged();
@@ -36,6 +39,7 @@ Q_SIGNALS:
 private:
     QString m_label;
     QString m_value;
+    bool m_hasInterface = false;
 };
 
 } // namespace quorvane

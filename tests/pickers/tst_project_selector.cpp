@@ -4,6 +4,7 @@
 #include "shell/Popover.h"
 #include "shell/PopoverContentController.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QMenu>
 #include <QQmlComponent>
@@ -186,6 +187,13 @@ private Q_SLOTS:
         QCOMPARE(team->mapToItem(bar, QPointF(0, 0)).x(), 16.0);
         QCOMPARE(project->mapToItem(bar, QPointF(0, 0)).x(), 16.0 + team->width() + 12);
 
+        // A screen reader hears which control it is and what it shows.
+        QAccessibleInterface* teamAccess = QAccessible::queryAccessibleInterface(
+            team->findChild<QQuickItem*>(u"dropdown"_s));
+        QVERIFY(teamAccess);
+        QCOMPARE(teamAccess->text(QAccessible::Name), u"Team"_s);
+        QCOMPARE(teamAccess->text(QAccessible::Value), u"Personal"_s);
+
         QMenu* menu = openMenu(team);
         QVERIFY(menu);
         QCOMPARE(lines(*menu), u"Personal Account|-|Acme Inc.|nightly-labs"_s);
@@ -205,6 +213,7 @@ private Q_SLOTS:
         QVERIFY(labs != f.store->teams().cend());
         f.store->selectTeam(*labs);
         QCOMPARE(choiceOf(team), u"nightly-labs"_s);
+        QCOMPARE(teamAccess->text(QAccessible::Value), u"nightly-labs"_s);
         QVERIFY(f.settle());
         QVERIFY(!f.store->projects().isEmpty());
         f.store->selectProject(f.store->projects().at(0));
@@ -296,6 +305,59 @@ private Q_SLOTS:
             QVERIFY2(!request.contains(requestLacks), qPrintable(request));
         }
         QVERIFY(!PopupMenus::shared().isOpen());
+    }
+
+    // What QML calls: a record by its id, none for an empty id; an id the store no longer lists
+    // (a menu opened before the list changed) changes nothing and sends nothing.
+    void selectionById_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("team");
+        QTest::addColumn<QString>("project");
+        QTest::newRow("known team") << u"selectTeam"_s << u"labs"_s << true << u"nightly-labs"_s << QString();
+        QTest::newRow("no team") << u"selectTeam"_s << QString() << true << QString() << QString();
+        QTest::newRow("team gone") << u"selectTeam"_s << u"team_gone"_s << false << u"acme"_s << u"first"_s;
+        QTest::newRow("known project") << u"selectProject"_s << u"second"_s << true << u"acme"_s << u"second"_s;
+        QTest::newRow("no project") << u"selectProject"_s << QString() << true << u"acme"_s << QString();
+        QTest::newRow("project gone") << u"selectProject"_s << u"prj_gone"_s << false << u"acme"_s << u"first"_s;
+    }
+    void selectionById()
+    {
+        QFETCH(QString, method);
+        QFETCH(QString, id);
+        QFETCH(bool, accepted);
+        QFETCH(QString, team);
+        QFETCH(QString, project);
+
+        PickerFixture f(seedSample);
+        QVERIFY(f.settle());
+        // Start from a team and a project, so every row has something to change or keep.
+        const auto acme = std::ranges::find(f.store->teams(), u"acme"_s, &Team::slug);
+        const auto labs = std::ranges::find(f.store->teams(), u"nightly-labs"_s, &Team::slug);
+        QVERIFY(acme != f.store->teams().cend() && labs != f.store->teams().cend());
+        const QString labsId = labs->id;
+        f.store->selectTeam(*acme);
+        QVERIFY(f.settle());
+        QVERIFY(f.store->projects().size() >= 2);
+        const QList<Project> projects = f.store->projects();
+        f.store->selectProject(projects.at(0));
+        QVERIFY(f.settle());
+        const auto projectName = [&](const QString& which) {
+            return which == u"first"_s ? projects.at(0).name : which == u"second"_s ? projects.at(1).name : which;
+        };
+        const QString given = id == u"labs"_s ? labsId : id == u"second"_s ? projects.at(1).id : id;
+
+        const qsizetype before = f.sim.requests().size();
+        bool result = !accepted;
+        QVERIFY(QMetaObject::invokeMethod(f.store.get(), method.toLatin1().constData(), Q_RETURN_ARG(bool, result),
+                                          Q_ARG(QString, given)));
+        QCOMPARE(result, accepted);
+        QVERIFY(f.settle());
+        QCOMPARE(f.store->selectedTeam() ? f.store->selectedTeam()->slug : QString(), team);
+        QCOMPARE(f.store->selectedProject() ? f.store->selectedProject()->name : QString(), projectName(project));
+        QCOMPARE(f.deploymentRequestsAfter(before).isEmpty(), !accepted);
     }
 
     // The pill's fill and outline in each appearance, and a long name cut short inside the bar.

@@ -74,5 +74,7 @@ Rectangle {
         id: dropdown
         objectName: "dropdown"
         anchors.fill: parent
+        // The menus check nothing; the choice the pill shows is what a screen reader reads.
+        accessibleValue: pill.title
     }
 }
