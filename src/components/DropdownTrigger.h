@@ -17,7 +17,8 @@ class DropdownTrigger : public QQuickItem
     // The accessible name, e.g. "Team".
     Q_PROPERTY(QString label READ label WRITE setLabel NOTIFY labelChanged)
     // The accessible value; empty reads as none.
-    Q_PROPERTY(QString accessibleValue READ accessibleValue WRITE setAccessibleValue NOTIFY accessibleValueChanged)
+    Q_PROPERTY(
+        QString accessibleValue READ accessibleValue WRITE setAccessibleValue NOTIFY accessibleValueChanged)
 
 public:
     explicit DropdownTrigger(QQuickItem* parent = nullptr);

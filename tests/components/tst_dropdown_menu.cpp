@@ -108,9 +108,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sections");
         QTest::addColumn<QString>("shown");
         QTest::newRow("trailing empty section") << u"[[{title: 'A'}], []]"_s << u"A"_s;
-        QTest::newRow("leading empty section") << u"[[], [{title: 'B'}, {title: 'C', isChecked: true}]]"_s
-                                               << u"B|C*"_s;
-        QTest::newRow("two sections") << u"[[{title: 'A', isChecked: false}], [{title: 'B'}]]"_s << u"A|-|B"_s;
+        QTest::newRow("leading empty section")
+            << u"[[], [{title: 'B'}, {title: 'C', isChecked: true}]]"_s << u"B|C*"_s;
+        QTest::newRow("two sections")
+            << u"[[{title: 'A', isChecked: false}], [{title: 'B'}]]"_s << u"A|-|B"_s;
         QTest::newRow("names as written") << u"[[{title: 'R&D'}, {title: 'a\\tb'}]]"_s << u"R&D|a b"_s;
     }
     void sections()
@@ -139,7 +140,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("value");
         QTest::newRow("none checked") << u"[[{title: 'A'}], [{title: 'B', isChecked: false}]]"_s << QString();
         QTest::newRow("two checked in two sections")
-            << u"[[{title: 'A'}], [{title: 'B', isChecked: true}], [{title: 'C', isChecked: true}]]"_s << u"B"_s;
+            << u"[[{title: 'A'}], [{title: 'B', isChecked: true}], [{title: 'C', isChecked: true}]]"_s
+            << u"B"_s;
         QTest::newRow("two checked in one section")
             << u"[[{title: 'A'}, {title: 'B', isChecked: true}, {title: 'C', isChecked: true}]]"_s << u"B"_s;
         QTest::newRow("no sections") << u"[]"_s << QString();
@@ -189,7 +191,8 @@ private Q_SLOTS:
         } else {
             QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(m_dropdown);
             QVERIFY(iface && iface->actionInterface());
-            QVERIFY(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+            QVERIFY(
+                iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
             iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         }
         QVERIFY(m_menu->isOpen());
@@ -209,7 +212,8 @@ private Q_SLOTS:
         QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier) << true;
         QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier) << true;
         QTest::newRow("Shift+Return") << int(Qt::Key_Return) << int(Qt::ShiftModifier) << true;
-        QTest::newRow("Ctrl+Alt+Space") << int(Qt::Key_Space) << int(Qt::ControlModifier | Qt::AltModifier) << true;
+        QTest::newRow("Ctrl+Alt+Space")
+            << int(Qt::Key_Space) << int(Qt::ControlModifier | Qt::AltModifier) << true;
         QTest::newRow("A") << int(Qt::Key_A) << int(Qt::NoModifier) << false;
         QTest::newRow("Down") << int(Qt::Key_Down) << int(Qt::NoModifier) << false;
         QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier) << false;

@@ -56,7 +56,8 @@ struct PickerFixture
 
     [[nodiscard]] bool settle() const
     {
-        return QTest::qWaitFor([this] { return store->pendingTasks() == 0 && store->isAuthenticated(); }, 10'000);
+        return QTest::qWaitFor([this] { return store->pendingTasks() == 0 && store->isAuthenticated(); },
+                               10'000);
     }
 
     // The bar alone in a window of its own.
@@ -66,8 +67,8 @@ struct PickerFixture
         addApplicationImportPath(*view->engine());
         QQmlComponent component(view->engine());
         component.setData(barComponent, QUrl());
-        bar.reset(qobject_cast<QQuickItem*>(
-            component.createWithInitialProperties({{u"store"_s, QVariant::fromValue<QObject*>(store.get())}})));
+        bar.reset(qobject_cast<QQuickItem*>(component.createWithInitialProperties(
+            {{u"store"_s, QVariant::fromValue<QObject*>(store.get())}})));
         if (!bar) {
             qWarning() << component.errorString();
             return nullptr;
@@ -188,8 +189,8 @@ private Q_SLOTS:
         QCOMPARE(project->mapToItem(bar, QPointF(0, 0)).x(), 16.0 + team->width() + 12);
 
         // A screen reader hears which control it is and what it shows.
-        QAccessibleInterface* teamAccess = QAccessible::queryAccessibleInterface(
-            team->findChild<QQuickItem*>(u"dropdown"_s));
+        QAccessibleInterface* teamAccess =
+            QAccessible::queryAccessibleInterface(team->findChild<QQuickItem*>(u"dropdown"_s));
         QVERIFY(teamAccess);
         QCOMPARE(teamAccess->text(QAccessible::Name), u"Team"_s);
         QCOMPARE(teamAccess->text(QAccessible::Value), u"Personal"_s);
@@ -224,7 +225,8 @@ private Q_SLOTS:
     // has no divider.
     void withoutTeamsOnlyProjects()
     {
-        PickerFixture f([](ApiSimulator& sim) { sim.setUser(sim.newUserId(), u"solo@example.com"_s, u"Solo"_s); });
+        PickerFixture f(
+            [](ApiSimulator& sim) { sim.setUser(sim.newUserId(), u"solo@example.com"_s, u"Solo"_s); });
         QVERIFY(f.settle());
         QVERIFY(f.store->teams().isEmpty());
         QVERIFY(f.store->projects().isEmpty());
@@ -284,7 +286,9 @@ private Q_SLOTS:
             QVERIFY(f.settle());
         }
         const auto fill = [&](QString text) {
-            return text.replace(u"%1"_s, acmeTeam.id).replace(u"%2"_s, firstProject.name).replace(u"%3"_s, firstProject.id);
+            return text.replace(u"%1"_s, acmeTeam.id)
+                .replace(u"%2"_s, firstProject.name)
+                .replace(u"%3"_s, firstProject.id);
         };
 
         QQuickItem* bar = f.showBar();
@@ -319,9 +323,11 @@ private Q_SLOTS:
         QTest::newRow("known team") << u"selectTeam"_s << u"labs"_s << true << u"nightly-labs"_s << QString();
         QTest::newRow("no team") << u"selectTeam"_s << QString() << true << QString() << QString();
         QTest::newRow("team gone") << u"selectTeam"_s << u"team_gone"_s << false << u"acme"_s << u"first"_s;
-        QTest::newRow("known project") << u"selectProject"_s << u"second"_s << true << u"acme"_s << u"second"_s;
+        QTest::newRow("known project")
+            << u"selectProject"_s << u"second"_s << true << u"acme"_s << u"second"_s;
         QTest::newRow("no project") << u"selectProject"_s << QString() << true << u"acme"_s << QString();
-        QTest::newRow("project gone") << u"selectProject"_s << u"prj_gone"_s << false << u"acme"_s << u"first"_s;
+        QTest::newRow("project gone")
+            << u"selectProject"_s << u"prj_gone"_s << false << u"acme"_s << u"first"_s;
     }
     void selectionById()
     {
@@ -345,18 +351,21 @@ private Q_SLOTS:
         f.store->selectProject(projects.at(0));
         QVERIFY(f.settle());
         const auto projectName = [&](const QString& which) {
-            return which == u"first"_s ? projects.at(0).name : which == u"second"_s ? projects.at(1).name : which;
+            return which == u"first"_s    ? projects.at(0).name
+                   : which == u"second"_s ? projects.at(1).name
+                                          : which;
         };
         const QString given = id == u"labs"_s ? labsId : id == u"second"_s ? projects.at(1).id : id;
 
         const qsizetype before = f.sim.requests().size();
         bool result = !accepted;
-        QVERIFY(QMetaObject::invokeMethod(f.store.get(), method.toLatin1().constData(), Q_RETURN_ARG(bool, result),
-                                          Q_ARG(QString, given)));
+        QVERIFY(QMetaObject::invokeMethod(f.store.get(), method.toLatin1().constData(),
+                                          Q_RETURN_ARG(bool, result), Q_ARG(QString, given)));
         QCOMPARE(result, accepted);
         QVERIFY(f.settle());
         QCOMPARE(f.store->selectedTeam() ? f.store->selectedTeam()->slug : QString(), team);
-        QCOMPARE(f.store->selectedProject() ? f.store->selectedProject()->name : QString(), projectName(project));
+        QCOMPARE(f.store->selectedProject() ? f.store->selectedProject()->name : QString(),
+                 projectName(project));
         QCOMPARE(f.deploymentRequestsAfter(before).isEmpty(), !accepted);
     }
 
@@ -374,14 +383,16 @@ private Q_SLOTS:
         QFETCH(bool, dark);
         QFETCH(QColor, fill);
         QFETCH(QColor, border);
-        const QString longName = u"a-project-whose-name-is-far-too-long-for-the-bar-of-the-popup-"_s.repeated(2);
+        const QString longName =
+            u"a-project-whose-name-is-far-too-long-for-the-bar-of-the-popup-"_s.repeated(2);
         PickerFixture f([&](ApiSimulator& sim) {
             sim.seedSample();
             sim.addProject(QString(), sim.newProjectId(), longName);
         });
         QVERIFY(f.settle());
         Appearance::shared().setForcedScheme(dark ? Appearance::Scheme::Dark : Appearance::Scheme::Light);
-        const auto restore = qScopeGuard([] { Appearance::shared().setForcedScheme(Appearance::Scheme::Light); });
+        const auto restore =
+            qScopeGuard([] { Appearance::shared().setForcedScheme(Appearance::Scheme::Light); });
         QQuickItem* bar = f.showBar();
         QVERIFY(bar);
         QQuickItem* team = pill(bar, u"teamPicker"_s);
@@ -418,8 +429,8 @@ private Q_SLOTS:
 
         QQmlComponent component(view->engine());
         component.setData(barComponent, QUrl());
-        std::unique_ptr<QQuickItem> bar(qobject_cast<QQuickItem*>(
-            component.createWithInitialProperties({{u"store"_s, QVariant::fromValue<QObject*>(f.store.get())}})));
+        std::unique_ptr<QQuickItem> bar(qobject_cast<QQuickItem*>(component.createWithInitialProperties(
+            {{u"store"_s, QVariant::fromValue<QObject*>(f.store.get())}})));
         QVERIFY2(bar, qPrintable(component.errorString()));
         bar->setParentItem(view->rootObject());
         bar->setY(48);
