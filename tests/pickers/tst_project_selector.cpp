@@ -398,6 +398,14 @@ private Q_SLOTS:
         QQuickItem* team = pill(bar, u"teamPicker"_s);
         QQuickItem* project = pill(bar, u"projectPicker"_s);
 
+        // 10 of padding on either side of the content.
+        for (QQuickItem* p : {team, project}) {
+            auto* content = p->findChild<QQuickItem*>(u"content"_s);
+            QVERIFY(content);
+            QCOMPARE(content->x(), 10.0);
+            QCOMPARE(p->width() - content->x() - content->width(), 10.0);
+        }
+
         const QImage image = f.view->grabWindow();
         const QPointF topLeft = team->mapToScene(QPointF(0, 0));
         const int middle = qRound(topLeft.y() + team->height() / 2);

@@ -14,11 +14,12 @@ Rectangle {
     property alias label: dropdown.label
     property alias sections: dropdown.sections
     // The widest the pill may be; the choice is cut short at the end to fit.
-    property real maximumWidth: Number.POSITIVE_INFINITY
+    property real maximumWidth: Infinity
     readonly property alias dropdown: dropdown
 
-    // Everything but the choice: the padding, the icon, the chevron and the gaps between them.
-    readonly property real fixedWidth: 10 + symbol.implicitWidth + 6 + 6 + chevron.implicitWidth + 4 + 10
+    // Everything but the choice: the padding, the icon, the chevron (with its own leading
+    // padding) and the gaps between them.
+    readonly property real fixedWidth: 10 + symbol.implicitWidth + 6 + 6 + chevron.implicitWidth + 10
 
     implicitWidth: fixedWidth + choice.implicitWidth
     implicitHeight: Math.max(symbol.implicitHeight, choice.implicitHeight, chevron.implicitHeight) + 12
@@ -31,6 +32,7 @@ Rectangle {
     border.color: Theme.border
 
     Row {
+        objectName: "content"
         x: 10
         anchors.verticalCenter: parent.verticalCenter
         spacing: 6

@@ -1,5 +1,4 @@
 import QtQuick
-import com.quorvane.components
 
 // The bar under the header that narrows the list: a team pill (while the user has teams) and a
 // project pill at the leading edge, each opening its menu. It keeps no state of its own.
@@ -45,7 +44,7 @@ Item {
             title: root.teamTitle
             label: "Team"
             // When both do not fit, a pill that needs less than half keeps its width.
-            maximumWidth: !row.crowded ? Number.POSITIVE_INFINITY
+            maximumWidth: !row.crowded ? Infinity
                           : Math.max(row.room / 2, row.room - projectPill.implicitWidth)
             sections: [
                 [{ title: "Personal Account", isChecked: false, action: () => root.store.selectTeam("") }],
@@ -63,7 +62,7 @@ Item {
             icon: "folder.fill"
             title: root.projectTitle
             label: "Project"
-            maximumWidth: !row.crowded ? Number.POSITIVE_INFINITY
+            maximumWidth: !row.crowded ? Infinity
                           : !teamPill.visible ? row.room
                           : Math.max(row.room / 2, row.room - teamPill.implicitWidth)
             sections: [
