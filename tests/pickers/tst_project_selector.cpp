@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QMenu>
+#include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -147,6 +148,23 @@ QMenu* openMenu(QQuickItem* pill)
         return nullptr;
     }
     return menu->lastMenuForTesting();
+}
+
+// A real click of the X server's pointer at a point of the screen.
+bool clickOnScreen(QPoint at)
+{
+    return QProcess::execute(u"xdotool"_s, {u"mousemove"_s, QString::number(at.x()), QString::number(at.y()),
+                                            u"click"_s, u"1"_s}) == 0;
+}
+
+QAction* entry(QMenu* menu, const QString& title)
+{
+    for (QAction* action : menu->actions()) {
+        if (!action->isSeparator() && action->iconText() == title) {
+            return action;
+        }
+    }
+    return nullptr;
 }
 
 // Clicks the entry of that title in an open menu.
@@ -470,6 +488,69 @@ private Q_SLOTS:
 
         QTest::mousePress(view, Qt::LeftButton, {}, QPoint(-20, -20));
         QVERIFY(!delegate.popover()->isShown());
+        bar.reset();
+    }
+
+    // The same with the X server's own pointer (the run under Xvfb): the menu takes the pointer
+    // grab from the popup and hands it back, so a click that only dismisses the menu leaves the
+    // popup open, and the click after a pick that lands outside closes it.
+    void realClicksOnX11()
+    {
+        if (QGuiApplication::platformName() != u"xcb"_s) {
+            QSKIP("needs an X server: the run under Xvfb covers it");
+        }
+        testing::ShellFixture f(true);
+        AppDelegate delegate(f.collaborators(), AppDelegate::Tray::Always);
+        delegate.applicationDidFinishLaunching();
+        QTRY_VERIFY(!f.store->teams().isEmpty());
+        delegate.popover()->show(QRect(300, 10, 20, 20));
+        QQuickView* view = delegate.popover()->view();
+        QVERIFY(QTest::qWaitForWindowActive(view));
+
+        QQmlComponent component(view->engine());
+        component.setData(barComponent, QUrl());
+        std::unique_ptr<QQuickItem> bar(qobject_cast<QQuickItem*>(component.createWithInitialProperties(
+            {{u"store"_s, QVariant::fromValue<QObject*>(f.store.get())}})));
+        QVERIFY2(bar, qPrintable(component.errorString()));
+        bar->setParentItem(view->rootObject());
+        bar->setY(48);
+        bar->setZ(1);
+        QQuickItem* team = pill(bar.get(), u"teamPicker"_s);
+        auto* dropdown = team->findChild<NativeMenu*>();
+        QVERIFY(dropdown);
+        const auto openTeamMenu = [&]() -> QMenu* {
+            const QPointF centre = team->mapToScene(QPointF(team->width() / 2, team->height() / 2));
+            if (!clickOnScreen(view->mapToGlobal(centre.toPoint()))) {
+                return nullptr;
+            }
+            if (!QTest::qWaitFor(
+                    [&] { return dropdown->isOpen() && dropdown->lastMenuForTesting()->isVisible(); })) {
+                return nullptr;
+            }
+            return dropdown->lastMenuForTesting();
+        };
+
+        // A click beside the menu but inside the popup only dismisses the menu.
+        QMenu* menu = openTeamMenu();
+        QVERIFY(menu);
+        QVERIFY(clickOnScreen(view->mapToGlobal(QPoint(200, 400))));
+        QTRY_VERIFY(!dropdown->isOpen());
+        QTest::qWait(200);
+        QVERIFY(delegate.popover()->isShown());
+
+        menu = openTeamMenu();
+        QVERIFY(menu);
+        QAction* acme = entry(menu, u"Acme Inc."_s);
+        QVERIFY(acme);
+        QVERIFY(clickOnScreen(menu->mapToGlobal(menu->actionGeometry(acme).center())));
+        QTRY_COMPARE(choiceOf(team), u"Acme Inc."_s);
+        QTRY_VERIFY(view->isActive());
+        QTest::qWait(200);
+        QVERIFY(delegate.popover()->isShown());
+
+        // Far from the popup and from the menu that was.
+        QVERIFY(clickOnScreen(view->mapToGlobal(QPoint(view->width() + 300, view->height() + 100))));
+        QTRY_VERIFY(!delegate.popover()->isShown());
         bar.reset();
     }
 };
