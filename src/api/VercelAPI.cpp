@@ -2,6 +2,9 @@
 
 #include "storage/KeychainManager.h"
 
+#include <QDateTime>
+#include <QLocale>
+#include <QTimeZone>
 #include <QHostAddress>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
@@ -14,6 +17,8 @@
 #include <QCoroNetworkReply>
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 
 #include <memory>
 
@@ -63,6 +68,71 @@ bool isHttpStatusError(QNetworkReply::NetworkError error)
            (code >= QNetworkReply::ProtocolInvalidOperationError && code <= QNetworkReply::ProtocolFailure) ||
            (code >= QNetworkReply::InternalServerError && code <= QNetworkReply::UnknownServerError);
 }
+
+// Retry-After is a number of seconds or an HTTP date; X-RateLimit-Reset is seconds since the epoch.
+RetryHint retryHintOf(const QNetworkReply& reply)
+{
+    RetryHint hint;
+    const QByteArray retryAfter = reply.rawHeader("Retry-After").trimmed();
+    bool ok = false;
+    const qint64 seconds = retryAfter.toLongLong(&ok);
+    if (ok && seconds >= 0) {
+        hint.afterSeconds = seconds;
+    } else if (!retryAfter.isEmpty()) {
+        // The HTTP date form, always in GMT: "Sun, 06 Nov 1994 08:49:37 GMT".
+        QDateTime at = QLocale::c().toDateTime(QString::fromLatin1(retryAfter), u"ddd, dd MMM yyyy HH:mm:ss 'GMT'"_s);
+        at.setTimeZone(QTimeZone::utc());
+        if (at.isValid())
+            hint.atMs = at.toMSecsSinceEpoch();
+    }
+    if (!hint.afterSeconds && !hint.atMs) {
+        const qint64 reset = reply.rawHeader("X-RateLimit-Reset").trimmed().toLongLong(&ok);
+        if (ok && reset > 0 && reset < std::numeric_limits<qint64>::max() / 1000)
+            hint.atMs = reset * 1000;
+    }
+    return hint;
+}
+
+QByteArray userAgent()
+{
+#ifdef QUORVANE_VERSION
+    return QByteArrayLiteral("Quorvane/" QUORVANE_VERSION);
+#else
+    return QByteArrayLiteral("Quorvane");
+#endif
+}
+
+// The body of a request that changes something. Qt's HTTP channel sends a request again, on a new
+// connection, when the connection closes after the request went out but before an answer began;
+// for a read that is harmless, for a redeploy it is a second build. Before it resends, the channel
+// rewinds the body; this body refuses every rewind, so such a request fails instead of going out
+// twice. An empty body is given too, so that a cancel is covered as well.
+class OneShotBody : public QIODevice
+{
+public:
+    explicit OneShotBody(QByteArray data, QObject* parent = nullptr) : QIODevice(parent), m_data(std::move(data))
+    {
+        open(QIODevice::ReadOnly);
+    }
+
+    [[nodiscard]] bool isSequential() const override { return false; }
+    [[nodiscard]] qint64 size() const override { return m_data.size(); }
+    bool seek(qint64) override { return false; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 n = std::min(maxSize, m_data.size() - pos());
+        if (n <= 0)
+            return -1;
+        std::memcpy(data, m_data.constData() + pos(), size_t(n));
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+};
 
 struct DeleteLater
 {
@@ -142,6 +212,7 @@ APIError VercelAPI::errorForResponse(int statusCode, const QByteArray& body)
     {
         std::optional<QString> message;
         std::optional<bool> invalidToken;
+        std::optional<bool> missingToken;
     };
     // The envelope counts only when every field it has is of the right type; a body that
     // fails to read is simply no envelope.
@@ -150,6 +221,7 @@ APIError VercelAPI::errorForResponse(int statusCode, const QByteArray& body)
             EnvelopeError e;
             e.message = error.optionalString("message"_L1);
             e.invalidToken = error.optionalBoolean("invalidToken"_L1);
+            e.missingToken = error.optionalBoolean("missingToken"_L1);
             return e;
         });
     });
@@ -159,7 +231,8 @@ APIError VercelAPI::errorForResponse(int statusCode, const QByteArray& body)
     if (!envelope || !envelope->has_value())
         return APIError::httpError(statusCode, std::nullopt);
     const EnvelopeError& error = **envelope;
-    if (error.invalidToken.value_or(false))
+    // The client always sends its token, so a service that found none refused it as surely.
+    if (error.invalidToken.value_or(false) || error.missingToken.value_or(false))
         return APIError::invalidToken();
     return APIError::httpError(statusCode, error.message);
 }
@@ -192,14 +265,17 @@ QCoro::Task<ApiResult<VercelAPI::Response>> VercelAPI::exchange(QString path, QB
     request.setTransferTimeout(static_cast<int>(m_timeouts.idle.count()));
     request.setRawHeader("Authorization", "Bearer " + token->toLatin1());
     request.setRawHeader("Content-Type", "application/json");
+    request.setRawHeader("Accept", "application/json");
+    request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
 
     std::unique_ptr<QNetworkReply, DeleteLater> reply;
-    if (method == "GET" && !body)
+    if (method == "GET" && !body) {
         reply.reset(m_network.get(request));
-    else if (body)
-        reply.reset(m_network.sendCustomRequest(request, method, *body));
-    else
-        reply.reset(m_network.sendCustomRequest(request, method));
+    } else {
+        auto* once = new OneShotBody(body.value_or(QByteArray()));
+        reply.reset(m_network.sendCustomRequest(request, method, once));
+        once->setParent(reply.get());
+    }
 
     QTimer::singleShot(m_timeouts.total, reply.get(), [r = QPointer<QNetworkReply>(reply.get())] {
         if (r)
@@ -215,14 +291,18 @@ QCoro::Task<ApiResult<VercelAPI::Response>> VercelAPI::exchange(QString path, QB
     if (error == QNetworkReply::OperationCanceledError) {
         co_return unexpected(ClientError(TransportError{QNetworkReply::TimeoutError, u"The request timed out."_s}));
     }
+    if (error == QNetworkReply::ContentReSendError)
+        co_return unexpected(ClientError(TransportError{error, QString(notRepeatedMessage)}));
     if (error != QNetworkReply::NoError && !(status.isValid() && isHttpStatusError(error)))
         co_return unexpected(ClientError(TransportError{error, reply->errorString()}));
     if (!status.isValid())
         co_return unexpected(ClientError(APIError::invalidResponse()));
 
     Response response{status.toInt(), reply->readAll()};
-    if (response.statusCode < 200 || response.statusCode > 299)
-        co_return unexpected(ClientError(errorForResponse(response.statusCode, response.body)));
+    if (response.statusCode < 200 || response.statusCode > 299) {
+        co_return unexpected(
+            ClientError(errorForResponse(response.statusCode, response.body).withRetryHint(retryHintOf(*reply))));
+    }
     co_return response;
 }
 

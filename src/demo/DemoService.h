@@ -71,6 +71,8 @@ private:
         QString id;
         QString name;
         QString org; // empty: deployed from the command line, without git meta
+        simulator::ApiSimulator::GitMeta::Provider provider =
+            simulator::ApiSimulator::GitMeta::Provider::GitHub;
     };
     struct Person
     {
@@ -88,6 +90,7 @@ private:
 
     void seedAccount();
     void seedHistory(const QString& account, qint64 now);
+    void roughen(simulator::ApiSimulator::DeploymentSpec& deployment, int position);
     void addNext();
     void scheduleNext(std::chrono::milliseconds delay);
     void rollRedeployLifecycle();
