@@ -139,6 +139,13 @@ struct DeleteLater
     void operator()(QObject* object) const { object->deleteLater(); }
 };
 
+void configure(QNetworkAccessManager& network)
+{
+    network.setCookieJar(new DiscardingCookieJar(&network));
+    network.setCache(nullptr);
+    network.setStrictTransportSecurityEnabled(false);
+}
+
 } // namespace
 
 namespace {
@@ -171,9 +178,7 @@ VercelAPI::VercelAPI(KeychainManager& keychain, QString baseURL, Timeouts timeou
 {
     while (m_baseURL.endsWith(u'/'))
         m_baseURL.chop(1);
-    m_network.setCookieJar(new DiscardingCookieJar(&m_network));
-    m_network.setCache(nullptr);
-    m_network.setStrictTransportSecurityEnabled(false);
+    configure(m_network);
 }
 
 Expected<QString, QString> VercelAPI::validateBaseURL(const QString& address)
@@ -212,7 +217,6 @@ APIError VercelAPI::errorForResponse(int statusCode, const QByteArray& body)
     {
         std::optional<QString> message;
         std::optional<bool> invalidToken;
-        std::optional<bool> missingToken;
     };
     // The envelope counts only when every field it has is of the right type; a body that
     // fails to read is simply no envelope.
@@ -221,7 +225,6 @@ APIError VercelAPI::errorForResponse(int statusCode, const QByteArray& body)
             EnvelopeError e;
             e.message = error.optionalString("message"_L1);
             e.invalidToken = error.optionalBoolean("invalidToken"_L1);
-            e.missingToken = error.optionalBoolean("missingToken"_L1);
             return e;
         });
     });
@@ -231,8 +234,9 @@ APIError VercelAPI::errorForResponse(int statusCode, const QByteArray& body)
     if (!envelope || !envelope->has_value())
         return APIError::httpError(statusCode, std::nullopt);
     const EnvelopeError& error = **envelope;
-    // The client always sends its token, so a service that found none refused it as surely.
-    if (error.invalidToken.value_or(false) || error.missingToken.value_or(false))
+    // Only the service's own verdict on the token ends a session: a "missing token" answer (a
+    // proxy that strips the header, say) is shown, and the stored token is kept.
+    if (error.invalidToken.value_or(false))
         return APIError::invalidToken();
     return APIError::httpError(statusCode, error.message);
 }
@@ -268,12 +272,22 @@ QCoro::Task<ApiResult<VercelAPI::Response>> VercelAPI::exchange(QString path, QB
     request.setRawHeader("Accept", "application/json");
     request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
 
+    // A change goes on a connection of its own, never on a kept-alive one that the service may be
+    // closing just then: since a change is never sent again, that close would fail it for nothing.
+    // Declared before the reply, so the reply goes first.
+    std::unique_ptr<QNetworkAccessManager, DeleteLater> ownConnection;
     std::unique_ptr<QNetworkReply, DeleteLater> reply;
     if (method == "GET" && !body) {
         reply.reset(m_network.get(request));
     } else {
+        ownConnection.reset(new QNetworkAccessManager);
+        configure(*ownConnection);
+        request.setRawHeader("Connection", "close");
+        // HTTP/1.1, where the refused rewind is what stops a resend; Qt's HTTP/2 path does not
+        // rewind bodies, so the guard would not be the one holding there.
+        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
         auto* once = new OneShotBody(body.value_or(QByteArray()));
-        reply.reset(m_network.sendCustomRequest(request, method, once));
+        reply.reset(ownConnection->sendCustomRequest(request, method, once));
         once->setParent(reply.get());
     }
 

@@ -25,7 +25,7 @@ std::optional<DeploymentState> stateFromValue(const QJsonValue& value)
 
 // An unknown or missing state must not fail a page. The service may leave out "state"
 // while always sending "readyState" with the same strings; that is used only when
-// "state" itself is absent or null.
+// "state" itself is absent or null. The same raw text tells a deleted item.
 QJsonValue rawState(const ObjectReader& reader)
 {
     const QJsonValue state = reader.raw("state"_L1);

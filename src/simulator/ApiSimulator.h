@@ -213,6 +213,8 @@ public:
     [[nodiscard]] quint16 port() const;
     // "http://127.0.0.1:PORT", no trailing slash.
     [[nodiscard]] QUrl baseUrl() const;
+    // Connections accepted so far.
+    [[nodiscard]] int connectionCount() const;
 
     void addToken(const QString& token, TokenKind kind, const QString& scopeTeamId = {});
     void setTokenKind(const QString& token, TokenKind kind);
@@ -397,6 +399,7 @@ private:
 
     std::unique_ptr<SimulatorHttpServer> m_server;
     quint16 m_port = 0;
+    int m_connections = 0;
     QRandomGenerator m_random;
     qint64 m_now;
     bool m_followsWallClock = false;

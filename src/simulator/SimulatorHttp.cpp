@@ -33,7 +33,7 @@ public:
 class TeeTcpServer : public QTcpServer
 {
 public:
-    using QTcpServer::QTcpServer;
+    explicit TeeTcpServer(int& accepted) : m_accepted(accepted) {}
 
 protected:
     void incomingConnection(qintptr descriptor) override
@@ -43,11 +43,15 @@ protected:
             delete socket;
             return;
         }
+        ++m_accepted;
         // Connected before the HTTP server's own readyRead handler, so it peeks before the parser reads.
         connect(socket, &QIODevice::readyRead, socket,
                 [socket] { socket->raw += socket->peek(socket->bytesAvailable()); });
         addPendingConnection(socket);
     }
+
+private:
+    int& m_accepted;
 };
 
 QByteArray methodName(QHttpServerRequest::Method m)
@@ -267,7 +271,7 @@ ApiSimulator::~ApiSimulator() = default;
 
 bool ApiSimulator::listen(quint16 port)
 {
-    auto* tcp = new TeeTcpServer;
+    auto* tcp = new TeeTcpServer(m_connections);
     if (!tcp->listen(QHostAddress::LocalHost, port)) {
         delete tcp;
         return false;
@@ -275,6 +279,11 @@ bool ApiSimulator::listen(quint16 port)
     m_port = tcp->serverPort();
     m_server->bind(tcp); // takes ownership
     return true;
+}
+
+int ApiSimulator::connectionCount() const
+{
+    return m_connections;
 }
 
 quint16 ApiSimulator::port() const

@@ -559,8 +559,8 @@ std::chrono::milliseconds DeploymentStore::waitFor(const RetryHint& hint, qint64
 {
     qint64 wait = period.count();
     if (hint.afterSeconds) {
-        wait = *hint.afterSeconds >= longestWait.count() / 1000 ? longestWait.count()
-                                                                : *hint.afterSeconds * 1000;
+        const qint64 seconds = std::max<qint64>(*hint.afterSeconds, 0);
+        wait = seconds >= longestWait.count() / 1000 ? longestWait.count() : seconds * 1000;
     } else if (hint.atMs) {
         wait = *hint.atMs - std::min(nowMs, *hint.atMs);
     }

@@ -133,6 +133,28 @@ private Q_SLOTS:
             QCOMPARE(sim->deploymentState(building), u"CANCELED"_s);
     }
 
+    // Each change has a connection of its own, so none can meet a kept-alive connection that the
+    // service is closing just then; reads share theirs.
+    void changesGoOnFreshConnections()
+    {
+        ApiSimulator::DeploymentSpec spec;
+        spec.projectId = sample.personalProjectIds.first();
+        spec.state = u"BUILDING"_s;
+        QStringList building;
+        for (int i = 0; i < 2; ++i)
+            building << sim->addDeployment(spec);
+        const int before = sim->connectionCount();
+        QVERIFY(run(api->fetchUser()));
+        QVERIFY(run(api->fetchTeams()));
+        QCOMPARE(sim->connectionCount(), before + 1);
+        QVERIFY(run(api->cancelDeployment(building.at(0))));
+        QVERIFY(run(api->cancelDeployment(building.at(1))));
+        QVERIFY(run(api->fetchUser()));
+        QCOMPARE(sim->connectionCount(), before + 3);
+        QCOMPARE(sim->requests().last().header("Connection"), "Keep-Alive");
+        QCOMPARE(sim->requests().at(sim->requests().size() - 2).header("Connection"), "close");
+    }
+
     // Reads may be repeated by the network layer; the fault still reaches the client as a failure.
     void closedReadFails()
     {
@@ -321,7 +343,7 @@ private Q_SLOTS:
             << 403
             << QByteArray(
                    R"({"error":{"code":"forbidden","message":"The request is missing an authentication token","missingToken":true}})")
-            << invalid;
+            << u"Vercel returned an error (403): The request is missing an authentication token"_s;
         QTest::newRow("403 no message") << 403 << QByteArray(R"({"error":{}})") << u"Vercel returned an error (403)"_s;
         QTest::newRow("500 html") << 500 << QByteArray("<html><body>Bad gateway</body></html>")
                                   << u"Vercel returned an error (500)"_s;
@@ -368,7 +390,8 @@ private Q_SLOTS:
                                  u"(more than 3, code: \"api-requests\")."_s);
         QCOMPARE(user.error().apiError()->retryHint().afterSeconds, 60);
         sim->setFault(Route::User, Fault::respond(403, recorded("recorded-error-missing-token.json")).times(1));
-        QVERIFY(run(api->fetchUser()).error().is(APIError::Kind::InvalidToken));
+        auto missing = run(api->fetchUser());
+        QCOMPARE(describe(missing), u"Vercel returned an error (403): The request is missing an authentication token"_s);
     }
 
     void sendIgnoresSuccessBodies()

@@ -305,6 +305,8 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("expected");
         QTest::newRow("nothing") << qint64(-1) << qint64(-1) << qint64(10'000);
         QTest::newRow("Retry-After 0") << qint64(0) << qint64(-1) << qint64(10'000);
+        QTest::newRow("Retry-After below zero")
+            << std::numeric_limits<qint64>::min() << qint64(-1) << qint64(10'000);
         QTest::newRow("Retry-After wins over reset") << qint64(42) << t0 + 600'000 << qint64(42'000);
         QTest::newRow("Retry-After too big to multiply")
             << std::numeric_limits<qint64>::max() << qint64(-1) << qint64(900'000);
@@ -320,7 +322,7 @@ private Q_SLOTS:
         QFETCH(qint64, atMs);
         QFETCH(qint64, expected);
         RetryHint hint;
-        if (afterSeconds >= 0) {
+        if (afterSeconds != -1) {
             hint.afterSeconds = afterSeconds;
         }
         if (atMs != -1) {
