@@ -149,6 +149,10 @@ public:
     void selectTeam(std::optional<Team> team);
     // Returns at once; the deployments of that project load in the background.
     void selectProject(std::optional<Project> project);
+    // The same for QML, which holds records only as copies: the id of one of teams() or projects(),
+    // empty for none. An id that is not among them changes nothing and answers false.
+    Q_INVOKABLE bool selectTeam(const QString& teamId);
+    Q_INVOKABLE bool selectProject(const QString& projectId);
 
     QCoro::Task<> loadProjects();
     QCoro::Task<> loadDeployments();
