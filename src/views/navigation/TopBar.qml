@@ -27,7 +27,7 @@ Item {
         opacity: 1 - bar.progress
         enabled: bar.progress < 0.5
 
-        PickersPlaceholder {
+        ProjectSelectorView {
             anchors.fill: parent
             store: bar.store
         }
