@@ -26,6 +26,8 @@ Rectangle {
 
         function init() {
             harness.reset()
+            // The pointer starts outside every row.
+            mouseMove(scene, -20, -20)
         }
 
         function makeList() {
