@@ -161,6 +161,51 @@ int main(int argc, char** argv)
                 dataChanged, inserted, removed, resets, qlonglong((after - before).size()),
                 qlonglong((before - after).size()), contentY, list->property("contentY").toDouble());
 
+    // The same refresh under a list bound to the store's converted list, for comparison.
+    {
+        QQuickView plain;
+        plain.engine()->addImportPath(u"qrc:/qt/qml"_s);
+        plain.setResizeMode(QQuickView::SizeRootObjectToView);
+        plain.resize(380, 452);
+        QQmlComponent component(plain.engine());
+        component.setData(R"(
+            import QtQuick
+            import com.quorvane.views.list
+            ListView {
+                property QtObject store
+                model: store.deployments
+                delegate: DeploymentRowView {
+                    required property var modelData
+                    objectName: "row_" + modelData.uid
+                    width: ListView.view.width
+                    deployment: modelData
+                }
+            })",
+                          QUrl());
+        auto* plainList = qobject_cast<QQuickItem*>(component.createWithInitialProperties(
+            {{u"store"_s, QVariant::fromValue(static_cast<QObject*>(f.store.get()))}}));
+        if (plainList == nullptr) {
+            std::printf("the plain list did not load: %s\n", qPrintable(component.errorString()));
+            return 0;
+        }
+        plainList->setParentItem(plain.contentItem());
+        plainList->setSize(QSizeF(380, 452));
+        plain.show();
+        plainList->setProperty("contentY", 300.0);
+        settleFrames(plain);
+        const QSet<QQuickItem*> plainBefore = rowItems(plainList);
+        f.sim.setDeploymentState(changed, u"READY"_s);
+        run(f.store->refresh());
+        settleFrames(plain);
+        const QSet<QQuickItem*> plainAfter = rowItems(plainList);
+        std::printf(
+            "the same refresh, list bound to the converted list: delegates created %lld, destroyed %lld, "
+            "scroll 300 -> %.0f\n",
+            qlonglong((plainAfter - plainBefore).size()), qlonglong((plainBefore - plainAfter).size()),
+            plainList->property("contentY").toDouble());
+        delete plainList;
+    }
+
     // The diff alone over 1,000 rows, with one record changed.
     QList<Deployment> next = f.store->deployments();
     int flips = 0;

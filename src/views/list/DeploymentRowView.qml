@@ -14,7 +14,8 @@ Rectangle {
     property bool isCurrentProduction: false
     // When the store last published its deployments: the age is worded afresh each time.
     property real publishedAt: 0
-    // The row is within the visible part of the list; the build timer runs only then.
+    // The row is within the visible part of the list; the build timer runs only then, and only
+    // while its window is shown.
     property bool onScreen: true
     // Drawn as under the pointer while the keyboard picks it.
     property bool highlighted: false
@@ -55,7 +56,8 @@ Rectangle {
         interval: 1000
         repeat: true
         triggeredOnStart: true
-        running: row.inProgress && row.onScreen
+        // Not while the popup is hidden either: a closed popup does no work.
+        running: row.inProgress && row.onScreen && row.Window.visibility !== Window.Hidden
         onTriggered: row.updateElapsed()
     }
 

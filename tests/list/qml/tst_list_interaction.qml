@@ -31,6 +31,8 @@ Rectangle {
 
         function init() {
             harness.reset()
+            // The pointer starts outside every row.
+            mouseMove(scene, -20, -20)
             RowSwipeManager.hoveredRowId = ""
             RowSwipeManager.closeActiveRow()
             tryCompare(RowSwipeManager, "activeRowId", "", 1000)
@@ -94,6 +96,30 @@ Rectangle {
             RowSwipeManager.handleRowSwipe(0, RowSwipeManager.PhaseEnded)
             tryCompare(RowSwipeManager, "activeRowId", "", 1000)
             verify(!actions.visible)
+        }
+
+        function test_secondRowTakesOver() {
+            harness.seed(3)
+            verify(harness.start())
+            const view = makeList()
+            const first = Find.named(rowOf(view, 0), "rowView")
+            const second = Find.named(rowOf(view, 1), "rowView")
+            const x = item => item.mapToItem(scene, 0, 0).x
+            mouseMove(first, 150, 20)
+            swipe([-100, -100])
+            tryVerify(() => x(first) === -216, 2000)
+
+            // The pointer moves on to the next row, whose swipe closes the first on its own.
+            mouseMove(second, 150, 20)
+            RowSwipeManager.handleRowSwipe(0, RowSwipeManager.PhaseBegan)
+            RowSwipeManager.handleRowSwipe(-40, RowSwipeManager.PhaseChanged)
+            compare(x(second), -40)
+            tryVerify(() => x(first) > -216 && x(first) < 0, 150)
+            tryVerify(() => x(first) === 0, 400)
+            verify(!Find.named(rowOf(view, 0), "actionStrip").visible)
+            compare(x(second), -40)
+            RowSwipeManager.handleRowSwipe(0, RowSwipeManager.PhaseEnded)
+            tryVerify(() => x(second) === 0, 1000)
         }
 
         function test_tapClosesARevealedRowFirst() {

@@ -27,6 +27,8 @@ Rectangle {
 
         function init() {
             harness.reset()
+            // The pointer starts outside every row.
+            mouseMove(scene, -20, -20)
             RowSwipeManager.hoveredRowId = ""
             RowSwipeManager.closeActiveRow()
             tryCompare(RowSwipeManager, "activeRowId", "", 1000)

@@ -18,6 +18,19 @@ Rectangle {
         DeploymentListView {}
     }
 
+    Component {
+        id: windowComponent
+        Window {
+            width: 380
+            height: 500
+            visible: true
+            DeploymentListView {
+                anchors.fill: parent
+                store: harness.store
+            }
+        }
+    }
+
     TestCase {
         name: "Rows"
         when: windowShown
@@ -26,6 +39,8 @@ Rectangle {
 
         function init() {
             harness.reset()
+            // The pointer starts outside every row.
+            mouseMove(scene, -20, -20)
         }
 
         function makeList() {
@@ -166,6 +181,20 @@ Rectangle {
             view.listView.positionViewAtBeginning()
             waitForRendering(view)
             verify(rowView(view, uid).ticking)
+        }
+
+        function test_timerStopsWhileTheWindowIsHidden() {
+            const uid = harness.add(0, "BUILDING", "", true)
+            verify(harness.start())
+            const window = createTemporaryObject(windowComponent, scene)
+            verify(waitForRendering(window.contentItem))
+            const view = window.contentItem.children[0]
+            const row = rowView(view, uid)
+            verify(row.ticking)
+            window.visible = false
+            verify(!row.ticking)
+            window.visible = true
+            verify(row.ticking)
         }
 
         function test_ageFollowsRefreshes() {
