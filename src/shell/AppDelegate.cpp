@@ -38,6 +38,7 @@ AppDelegate::~AppDelegate()
 
 void AppDelegate::applicationDidFinishLaunching()
 {
+    m_panelKnownDark = menubaricon::panelKnownDark(qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
     setupStatusItem();
     setupPopover();
     setupObservers();
@@ -95,7 +96,8 @@ void AppDelegate::setupObservers()
                               });
     m_cancellables << connect(&m_collaborators.messages, &MessageCenter::menuBarIconSettingChanged, this,
                               [this] { updateMenuBarIcon(m_currentIconState); });
-    // The plain triangle is drawn in the panel's foreground, which follows the appearance.
+    // The plain triangle is drawn in the panel's foreground, which (unless the preference or the
+    // desktop says otherwise) follows the appearance.
     m_cancellables << connect(&m_collaborators.appearance, &Appearance::isDarkChanged, this,
                               [this] { updateMenuBarIcon(m_currentIconState); });
 }
@@ -106,8 +108,10 @@ void AppDelegate::updateMenuBarIcon(MenuBarIconState state)
         return;
     }
     m_currentIconState = state;
-    const QColor color = menubaricon::colorFor(state, m_collaborators.settings.dynamicMenuBarIcon(),
-                                               m_collaborators.appearance.isDark());
+    const bool darkPanel = menubaricon::drawForDarkPanel(m_collaborators.settings.trayIconColor(), m_panelKnownDark,
+                                                         m_collaborators.appearance.isDark());
+    const QColor color =
+        menubaricon::colorFor(state, m_collaborators.settings.dynamicMenuBarIcon(), darkPanel);
     // Every refresh broadcasts the state; handing the tray host the same picture again would cost
     // it a redraw (and a round trip over the bus) every ten seconds for nothing.
     if (color != m_drawnColor) {

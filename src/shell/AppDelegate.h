@@ -74,6 +74,7 @@ private:
     QList<QMetaObject::Connection> m_cancellables;
     MenuBarIconState m_currentIconState = MenuBarIconState::Normal;
     QColor m_drawnColor; // of the icon the tray has now; invalid before the first
+    bool m_panelKnownDark = false;
 };
 
 } // namespace quorvane
