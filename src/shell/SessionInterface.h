@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QDBusContext>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+
+namespace quorvane {
+
+class AppDelegate;
+class DeploymentStore;
+
+// What the running instance offers on the session bus, for a second launch and for status bars
+// without a tray: open or toggle the popup, refresh now, and read (and follow) the icon's state.
+namespace instancebus {
+inline constexpr auto serviceName = "com.quorvane.app";
+inline constexpr auto objectPath = "/com/quorvane/app";
+inline constexpr auto interfaceName = "com.quorvane.app";
+} // namespace instancebus
+
+class SessionInterface : public QObject, protected QDBusContext
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "com.quorvane.app")
+    // icon ("normal", "building", "error"), signedIn, popupOpen, and the newest deployment's name,
+    // state (the service's text, e.g. "BUILDING") and created (ms since the epoch; 0 without one).
+    // Nothing of the account's secrets: any process of the user's session may read it.
+    Q_PROPERTY(QVariantMap State READ state)
+
+public:
+    enum class Claim
+    {
+        Owned,          // this process is the instance
+        AlreadyRunning, // another process of the session owns the name
+        NoBus,          // no session bus: run alone, unreachable
+    };
+
+    explicit SessionInterface(std::function<DeploymentStore&()> store, QObject* parent = nullptr);
+    ~SessionInterface() override;
+
+    // Exports the object, then asks for the name, so a caller that finds the name finds the object.
+    Claim claim();
+    // Follows the store and the popup, and lets callers reach the popup; after the delegate has
+    // launched. Calls before that are answered and do nothing.
+    void start(AppDelegate& delegate);
+
+    [[nodiscard]] QVariantMap state() const { return m_state; }
+
+    // Asks the instance that owns the name to open its popup. False, with the reason, when it
+    // did not answer.
+    static bool askRunningInstanceToOpen(QString* error);
+
+public Q_SLOTS:
+    Q_SCRIPTABLE void TogglePopup();
+    Q_SCRIPTABLE void OpenPopup();
+    Q_SCRIPTABLE void Refresh();
+
+private:
+    // Another user's process cannot reach a session bus in the usual set-up; refused anyway.
+    bool callerIsThisUser();
+    void update();
+
+    AppDelegate* m_delegate = nullptr;
+    std::function<DeploymentStore&()> m_store;
+    QVariantMap m_state;
+    bool m_exported = false;
+};
+
+} // namespace quorvane
