@@ -14,7 +14,7 @@ quiet_build build/run/build.log build/run -j "$(nproc)" --target quorvane
 
 for arg in "$@"; do
     case "$arg" in
-        -h | --help | --help-all | -v | --version | --status | --follow | --autostart | --autostart=*)
+        -h | --help | --help-all | -v | --version | --status | --follow | --text | --autostart | --autostart=*)
             exec build/run/src/shell/quorvane "$@" ;;
     esac
 done

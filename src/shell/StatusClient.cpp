@@ -33,7 +33,7 @@ QVariantMap asMap(const QVariant& value)
 
 } // namespace
 
-StatusClient::StatusClient(QObject* parent) : QObject(parent)
+StatusClient::StatusClient(bool plainText, QObject* parent) : QObject(parent), m_plainText(plainText)
 {
     // The tooltip tells the newest deployment's age; it moves on while nothing else does.
     m_ageTimer.setInterval(30'000);
@@ -109,7 +109,7 @@ void StatusClient::onPropertiesChanged(const QString& interface, const QVariantM
 
 void StatusClient::print()
 {
-    const QByteArray line = statusLine(m_state, QDateTime::currentMSecsSinceEpoch());
+    const QByteArray line = statusLine(m_state, QDateTime::currentMSecsSinceEpoch(), m_plainText);
     if (line == m_lastLine) {
         return;
     }

@@ -14,7 +14,8 @@ class StatusClient : public QObject
     Q_OBJECT
 
 public:
-    explicit StatusClient(QObject* parent = nullptr);
+    // plainText: print only the line's text, not JSON.
+    explicit StatusClient(bool plainText = false, QObject* parent = nullptr);
 
     // Prints one line and returns the exit code: 0, or 1 (with the reason on stderr) when no
     // instance answers.
@@ -30,6 +31,7 @@ private:
     bool fetch();
     void print();
 
+    bool m_plainText;
     QVariantMap m_state;
     QByteArray m_lastLine;
     QTimer m_ageTimer;

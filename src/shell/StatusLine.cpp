@@ -1,7 +1,6 @@
 #include "shell/StatusLine.h"
 
 #include <QJsonDocument>
-#include <QJsonObject>
 
 using namespace Qt::StringLiterals;
 
@@ -45,7 +44,7 @@ QString ageText(qint64 created, qint64 now)
     return u"%1 d ago"_s.arg(seconds / 86400);
 }
 
-QByteArray statusLine(const QVariantMap& state, qint64 now)
+QJsonObject statusFields(const QVariantMap& state, qint64 now)
 {
     QString text;
     QString tooltip;
@@ -67,8 +66,16 @@ QByteArray statusLine(const QVariantMap& state, qint64 now)
             tooltip = u"%1: %2, %3"_s.arg(name, word, ageText(state.value(u"created"_s).toLongLong(), now));
         }
     }
-    const QJsonObject line{{u"text"_s, text}, {u"tooltip"_s, tooltip}, {u"class"_s, cls}, {u"alt"_s, cls}};
-    return QJsonDocument(line).toJson(QJsonDocument::Compact);
+    return {{u"text"_s, text}, {u"tooltip"_s, tooltip}, {u"class"_s, cls}, {u"alt"_s, cls}};
+}
+
+QByteArray statusLine(const QVariantMap& state, qint64 now, bool plainText)
+{
+    const QJsonObject fields = statusFields(state, now);
+    if (plainText) {
+        return fields.value(u"text"_s).toString().toUtf8();
+    }
+    return QJsonDocument(fields).toJson(QJsonDocument::Compact);
 }
 
 } // namespace quorvane

@@ -25,6 +25,7 @@ struct Options
     QCommandLineOption status{u"status"_s, u"Print the running Quorvane's state as one JSON line (text, tooltip, "
                                            "class) for a status bar module, and exit."_s};
     QCommandLineOption follow{u"follow"_s, u"With --status: print a new line whenever the state changes."_s};
+    QCommandLineOption plainText{u"text"_s, u"With --status: print the line's text only, not JSON (polybar, i3blocks)."_s};
     QCommandLineOption autostart{u"autostart"_s, u"Start Quorvane at login (on) or not (off), and exit."_s,
                                  u"on|off"_s};
 
@@ -34,7 +35,7 @@ struct Options
                                          "A second start opens the running one's popup."_s);
         parser.addHelpOption();
         parser.addVersionOption();
-        parser.addOptions({demo, status, follow, autostart});
+        parser.addOptions({demo, status, follow, plainText, autostart});
     }
 };
 
@@ -51,7 +52,7 @@ bool needsNoDisplay(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const QByteArrayView arg(argv[i]);
         if (arg == "-h" || arg == "--help" || arg == "-v" || arg == "--version" || arg == "--help-all"
-            || arg == "--status" || arg == "--follow" || arg == "--autostart" || arg.startsWith("--autostart=")) {
+            || arg == "--status" || arg == "--follow" || arg == "--text" || arg == "--autostart" || arg.startsWith("--autostart=")) {
             return true;
         }
     }
@@ -88,11 +89,11 @@ int runWithoutDisplay(int argc, char** argv, const Options& options)
         std::fprintf(stderr, "Quorvane: --autostart takes on or off, not \"%s\".\n", qPrintable(value));
         return 2;
     }
-    if (parser.isSet(options.follow) && !parser.isSet(options.status)) {
-        std::fprintf(stderr, "Quorvane: --follow goes with --status.\n");
+    if ((parser.isSet(options.follow) || parser.isSet(options.plainText)) && !parser.isSet(options.status)) {
+        std::fprintf(stderr, "Quorvane: --follow and --text go with --status.\n");
         return 2;
     }
-    StatusClient client;
+    StatusClient client(parser.isSet(options.plainText));
     if (!parser.isSet(options.follow)) {
         return client.printOnce();
     }

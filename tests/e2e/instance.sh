@@ -101,6 +101,15 @@ assert line["class"] in ("normal", "building", "error"), line
 assert line["tooltip"].startswith(line["text"]), line
 PY
 ! grep -qF "$token" <<<"$line" || fail "--status shows the token"
+# The plain form is the JSON line's text; read between two equal JSON lines, as the state moves.
+for _ in 1 2 3; do
+    before=$("$app" --status)
+    text=$("$app" --status --text)
+    after=$("$app" --status)
+    [ "$before" = "$after" ] && break
+done
+[ "$text" = "$(python3 -c 'import json,sys; print(json.loads(sys.argv[1])["text"])' "$after")" ] \
+    || fail "--status --text printed '$text' for $after"
 
 # --- --follow: the simulator's first new deployment arrives within seconds and is queued first
 "$app" --status --follow >"$work/follow.out" 2>&1 &

@@ -84,6 +84,8 @@ void StatusLineTest::line()
     QCOMPARE(object.value(u"tooltip"_s).toString(), tooltip);
     QCOMPARE(object.value(u"class"_s).toString(), cls);
     QCOMPARE(object.value(u"alt"_s).toString(), cls);
+    // The plain form is the same text, alone.
+    QCOMPARE(statusLine(state, now, true), text.toUtf8());
 }
 
 void StatusLineTest::age_data()
