@@ -9,7 +9,6 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QStringList>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -98,38 +97,25 @@ bool SessionInterface::askRunningInstanceToOpen(QString* error)
 
 void SessionInterface::TogglePopup()
 {
-    if (callerIsThisUser() && m_delegate) {
+    if (m_delegate) {
         m_delegate->togglePopover();
     }
 }
 
 void SessionInterface::OpenPopup()
 {
-    if (callerIsThisUser() && m_delegate) {
+    if (m_delegate) {
         m_delegate->openPopover();
     }
 }
 
 void SessionInterface::Refresh()
 {
-    if (!callerIsThisUser() || !m_delegate) {
+    if (!m_delegate || !m_store().isAuthenticated()) {
         return;
     }
     // Runs on by itself; the answer arrives through the store like a timer tick's.
     [[maybe_unused]] QCoro::Task<> running = m_store().refresh();
-}
-
-bool SessionInterface::callerIsThisUser()
-{
-    if (!calledFromDBus()) {
-        return true;
-    }
-    const QDBusReply<uint> uid = connection().interface()->serviceUid(message().service());
-    if (uid.isValid() && uid.value() == ::getuid()) {
-        return true;
-    }
-    sendErrorReply(QDBusError::AccessDenied, u"Only the session's own user may ask this."_s);
-    return false;
 }
 
 void SessionInterface::update()

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDBusContext>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
@@ -19,7 +18,10 @@ inline constexpr auto objectPath = "/com/quorvane/app";
 inline constexpr auto interfaceName = "com.quorvane.app";
 } // namespace instancebus
 
-class SessionInterface : public QObject, protected QDBusContext
+// Exported on the session bus only, never the system bus: a session bus lets no other user
+// connect, so every caller is the user's own. Callers are not asked who they are on each call:
+// a bar's click sends its call without waiting and has left the bus before it would be answered.
+class SessionInterface : public QObject
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "com.quorvane.app")
@@ -57,8 +59,6 @@ public Q_SLOTS:
     Q_SCRIPTABLE void Refresh();
 
 private:
-    // Another user's process cannot reach a session bus in the usual set-up; refused anyway.
-    bool callerIsThisUser();
     void update();
 
     AppDelegate* m_delegate = nullptr;

@@ -149,7 +149,12 @@ keyring=$(dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus 
 kill -0 "$follow_pid" 2>/dev/null || fail "--follow ended while the instance ran"
 for signal in TERM INT HUP; do
     [ -n "$app_pid" ] || start_app "$signal"
-    dbus-send --session --dest=com.quorvane.app /com/quorvane/app com.quorvane.app.Refresh
+    dbus-send --session --type=method_call --dest=com.quorvane.app /com/quorvane/app com.quorvane.app.Refresh
+    # Once with the popup's scene on screen too.
+    if [ "$signal" = HUP ]; then
+        dbus-send --session --type=method_call --dest=com.quorvane.app /com/quorvane/app com.quorvane.app.OpenPopup
+        wait_for 5 popup_open || fail "OpenPopup did not open the popup"
+    fi
     kill -STOP "$keyring"
     sent=$(now_ms)
     kill -"$signal" "$app_pid"
