@@ -12,8 +12,8 @@ namespace quorvane::autostart {
 
 QString entryPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-        + u"/autostart/com.quorvane.app.desktop"_s;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           u"/autostart/com.quorvane.app.desktop"_s;
 }
 
 QString execValue(const QString& program)

@@ -56,7 +56,8 @@ SessionInterface::Claim SessionInterface::claim()
         return Claim::NoBus;
     }
     m_exported = bus.registerObject(text(instancebus::objectPath), this,
-                                    QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportScriptableProperties);
+                                    QDBusConnection::ExportScriptableSlots |
+                                        QDBusConnection::ExportScriptableProperties);
     if (!m_exported) {
         return Claim::AlreadyRunning;
     }
@@ -66,7 +67,8 @@ SessionInterface::Claim SessionInterface::claim()
     if (!reply.isValid()) {
         return Claim::NoBus;
     }
-    return reply.value() == QDBusConnectionInterface::ServiceRegistered ? Claim::Owned : Claim::AlreadyRunning;
+    return reply.value() == QDBusConnectionInterface::ServiceRegistered ? Claim::Owned
+                                                                        : Claim::AlreadyRunning;
 }
 
 void SessionInterface::start(AppDelegate& delegate)
@@ -83,8 +85,9 @@ void SessionInterface::start(AppDelegate& delegate)
 
 bool SessionInterface::askRunningInstanceToOpen(QString* error)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(text(instancebus::serviceName), text(instancebus::objectPath),
-                                                       text(instancebus::interfaceName), u"OpenPopup"_s);
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(text(instancebus::serviceName), text(instancebus::objectPath),
+                                       text(instancebus::interfaceName), u"OpenPopup"_s);
     const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 5'000);
     if (reply.type() == QDBusMessage::ReplyMessage) {
         return true;
@@ -141,8 +144,8 @@ void SessionInterface::update()
     if (!m_exported) {
         return;
     }
-    QDBusMessage changed = QDBusMessage::createSignal(text(instancebus::objectPath),
-                                                      u"org.freedesktop.DBus.Properties"_s, u"PropertiesChanged"_s);
+    QDBusMessage changed = QDBusMessage::createSignal(
+        text(instancebus::objectPath), u"org.freedesktop.DBus.Properties"_s, u"PropertiesChanged"_s);
     changed << text(instancebus::interfaceName) << QVariantMap{{u"State"_s, QVariant::fromValue(m_state)}}
             << QStringList();
     QDBusConnection::sessionBus().send(changed);

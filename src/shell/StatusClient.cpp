@@ -53,8 +53,9 @@ bool StatusClient::startFollowing()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     // Listening before the first read, so no change falls between the two.
-    bus.connect(text(instancebus::serviceName), text(instancebus::objectPath), u"org.freedesktop.DBus.Properties"_s,
-                u"PropertiesChanged"_s, this, SLOT(onPropertiesChanged(QString, QVariantMap, QStringList)));
+    bus.connect(text(instancebus::serviceName), text(instancebus::objectPath),
+                u"org.freedesktop.DBus.Properties"_s, u"PropertiesChanged"_s, this,
+                SLOT(onPropertiesChanged(QString, QVariantMap, QStringList)));
     auto* watcher = new QDBusServiceWatcher(text(instancebus::serviceName), bus,
                                             QDBusServiceWatcher::WatchForUnregistration, this);
     connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this, [] {
@@ -76,13 +77,14 @@ bool StatusClient::fetch()
         std::fprintf(stderr, "Quorvane: there is no session bus, so no running Quorvane can be asked.\n");
         return false;
     }
-    QDBusMessage get = QDBusMessage::createMethodCall(text(instancebus::serviceName), text(instancebus::objectPath),
-                                                      u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
+    QDBusMessage get =
+        QDBusMessage::createMethodCall(text(instancebus::serviceName), text(instancebus::objectPath),
+                                       u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
     get << text(instancebus::interfaceName) << u"State"_s;
     const QDBusMessage reply = bus.call(get, QDBus::Block, 5'000);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-        if (reply.errorName() == u"org.freedesktop.DBus.Error.ServiceUnknown"
-            || reply.errorName() == u"org.freedesktop.DBus.Error.NameHasNoOwner") {
+        if (reply.errorName() == u"org.freedesktop.DBus.Error.ServiceUnknown" ||
+            reply.errorName() == u"org.freedesktop.DBus.Error.NameHasNoOwner") {
             std::fprintf(stderr, "Quorvane is not running in this session.\n");
         } else {
             std::fprintf(stderr, "Quorvane did not answer: %s\n", qPrintable(reply.errorMessage()));

@@ -18,8 +18,8 @@ constexpr qint64 now = 1'800'000'000'000;
 
 QVariantMap state(bool signedIn, const QString& icon, const QString& name, const QString& raw, qint64 created)
 {
-    return {{u"signedIn"_s, signedIn}, {u"icon"_s, icon},       {u"popupOpen"_s, false},
-            {u"name"_s, name},         {u"state"_s, raw},       {u"created"_s, created}};
+    return {{u"signedIn"_s, signedIn}, {u"icon"_s, icon}, {u"popupOpen"_s, false},
+            {u"name"_s, name},         {u"state"_s, raw}, {u"created"_s, created}};
 }
 
 } // namespace
@@ -48,18 +48,20 @@ void StatusLineTest::line_data()
     QTest::newRow("signed out") << state(false, u"normal"_s, {}, {}, 0) << u"Signed out"_s
                                 << u"Quorvane: not signed in"_s << u"signed-out"_s;
     // What the instance held before the sign-out is not shown.
-    QTest::newRow("signed out, stale name") << state(false, u"error"_s, u"shop"_s, u"ERROR"_s, now) << u"Signed out"_s
-                                            << u"Quorvane: not signed in"_s << u"signed-out"_s;
+    QTest::newRow("signed out, stale name")
+        << state(false, u"error"_s, u"shop"_s, u"ERROR"_s, now) << u"Signed out"_s
+        << u"Quorvane: not signed in"_s << u"signed-out"_s;
     QTest::newRow("no deployments") << state(true, u"normal"_s, {}, {}, 0) << u"No deployments"_s
                                     << u"Quorvane: no deployments yet"_s << u"normal"_s;
     QTest::newRow("building") << state(true, u"building"_s, u"shop"_s, u"BUILDING"_s, now - 5'000)
                               << u"shop: Building"_s << u"shop: Building, just now"_s << u"building"_s;
-    QTest::newRow("queued counts as building") << state(true, u"building"_s, u"shop"_s, u"QUEUED"_s, now)
-                                               << u"shop: Queued"_s << u"shop: Queued, just now"_s << u"building"_s;
-    QTest::newRow("failed") << state(true, u"error"_s, u"api"_s, u"ERROR"_s, now - 3 * 60'000) << u"api: Error"_s
-                            << u"api: Error, 3 min ago"_s << u"error"_s;
-    QTest::newRow("ready") << state(true, u"normal"_s, u"docs"_s, u"READY"_s, now - 2 * 3'600'000) << u"docs: Ready"_s
-                           << u"docs: Ready, 2 h ago"_s << u"normal"_s;
+    QTest::newRow("queued counts as building")
+        << state(true, u"building"_s, u"shop"_s, u"QUEUED"_s, now) << u"shop: Queued"_s
+        << u"shop: Queued, just now"_s << u"building"_s;
+    QTest::newRow("failed") << state(true, u"error"_s, u"api"_s, u"ERROR"_s, now - 3 * 60'000)
+                            << u"api: Error"_s << u"api: Error, 3 min ago"_s << u"error"_s;
+    QTest::newRow("ready") << state(true, u"normal"_s, u"docs"_s, u"READY"_s, now - 2 * 3'600'000)
+                           << u"docs: Ready"_s << u"docs: Ready, 2 h ago"_s << u"normal"_s;
     // Outside text: a name that would break the line or the bar's class list.
     QTest::newRow("name with line breaks and quotes")
         << state(true, u"normal"_s, u"a\n\"b\"\r\tc\u2028"_s, u"READY"_s, now) << u"a \"b\"  c: Ready"_s
