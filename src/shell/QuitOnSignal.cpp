@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <array>
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,26 +11,30 @@
 namespace quorvane {
 namespace {
 
-int pipeEnds[2] = {-1, -1};
+std::array<int, 2> pipeEnds = {-1, -1};
 
 extern "C" void onSignal(int signal)
 {
-    const unsigned char byte = static_cast<unsigned char>(signal);
+    // The interrupted code may be about to read errno.
+    const int savedErrno = errno;
+    const auto byte = static_cast<unsigned char>(signal);
     // A full pipe means a quit is already on its way.
     [[maybe_unused]] const ssize_t written = ::write(pipeEnds[1], &byte, 1);
+    errno = savedErrno;
 }
 
 } // namespace
 
 void quitOnTerminationSignals()
 {
-    if (pipeEnds[0] >= 0 || ::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (pipeEnds[0] >= 0 || ::pipe2(pipeEnds.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
         return;
     }
     auto* notifier = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
-        unsigned char bytes[16];
-        while (::read(pipeEnds[0], bytes, sizeof bytes) > 0) {
+        std::array<unsigned char, 16> bytes{};
+        while (::read(pipeEnds[0], bytes.data(), bytes.size()) > 0) {
+            // drained
         }
         QCoreApplication::quit();
     });

@@ -75,12 +75,21 @@ void SessionInterface::start(AppDelegate& delegate)
 {
     m_delegate = &delegate;
     DeploymentStore& store = m_store();
-    connect(&store, &DeploymentStore::deploymentsChanged, this, &SessionInterface::update);
-    connect(&store, &DeploymentStore::isAuthenticatedChanged, this, &SessionInterface::update);
+    m_connections << connect(&store, &DeploymentStore::deploymentsChanged, this, &SessionInterface::update);
+    m_connections << connect(&store, &DeploymentStore::isAuthenticatedChanged, this, &SessionInterface::update);
     if (Popover* popover = delegate.popover()) {
-        connect(popover, &Popover::shownChanged, this, &SessionInterface::update);
+        m_connections << connect(popover, &Popover::shownChanged, this, &SessionInterface::update);
     }
     update();
+}
+
+void SessionInterface::stop()
+{
+    for (const auto& connection : std::as_const(m_connections)) {
+        disconnect(connection);
+    }
+    m_connections.clear();
+    m_delegate = nullptr;
 }
 
 bool SessionInterface::askRunningInstanceToOpen(QString* error)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QMetaObject>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
@@ -46,6 +48,8 @@ public:
     // Follows the store and the popup, and lets callers reach the popup; after the delegate has
     // launched. Calls before that are answered and do nothing.
     void start(AppDelegate& delegate);
+    // Lets go of the delegate before it is destroyed; calls are then answered and do nothing.
+    void stop();
 
     [[nodiscard]] QVariantMap state() const { return m_state; }
 
@@ -64,6 +68,7 @@ private:
     AppDelegate* m_delegate = nullptr;
     std::function<DeploymentStore&()> m_store;
     QVariantMap m_state;
+    QList<QMetaObject::Connection> m_connections;
     bool m_exported = false;
 };
 

@@ -167,5 +167,7 @@ int main(int argc, char** argv)
     delegate.applicationDidFinishLaunching();
     bus.start(delegate);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
+    // The popup closing as the delegate goes must not reach back into it.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &bus, &SessionInterface::stop);
     return QApplication::exec();
 }
