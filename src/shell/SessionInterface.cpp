@@ -81,6 +81,9 @@ void SessionInterface::start(AppDelegate& delegate)
         m_connections << connect(popover, &Popover::shownChanged, this, &SessionInterface::update);
     }
     update();
+    if (std::exchange(m_openWhenStarted, false)) {
+        delegate.openPopover();
+    }
 }
 
 void SessionInterface::stop()
@@ -118,6 +121,8 @@ void SessionInterface::OpenPopup()
 {
     if (m_delegate) {
         m_delegate->openPopover();
+    } else {
+        m_openWhenStarted = true;
     }
 }
 

@@ -46,7 +46,8 @@ public:
     // Exports the object, then asks for the name, so a caller that finds the name finds the object.
     Claim claim();
     // Follows the store and the popup, and lets callers reach the popup; after the delegate has
-    // launched. Calls before that are answered and do nothing.
+    // launched. An OpenPopup that came before is carried out then; other calls before that do
+    // nothing.
     void start(AppDelegate& delegate);
     // Lets go of the delegate before it is destroyed; calls are then answered and do nothing.
     void stop();
@@ -70,6 +71,8 @@ private:
     QVariantMap m_state;
     QList<QMetaObject::Connection> m_connections;
     bool m_exported = false;
+    bool m_openWhenStarted = false; // a second start raced this one's own
+
 };
 
 } // namespace quorvane

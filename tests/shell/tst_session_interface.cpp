@@ -93,12 +93,16 @@ void SessionInterfaceTest::stateFollowsTheStoreAndMethodsReachThePopup()
     QVERIFY(QDBusConnection::sessionBus().interface()->isServiceRegistered(service));
 
     Listener listener;
-    // Before the start the state is that of nobody signed in, and calls do nothing.
+    // Before the start the state is that of nobody signed in. A second start racing this one
+    // asks to open the popup: that waits for the start.
     QCOMPARE(listener.state().value(u"signedIn"_s).toBool(), false);
-    QCOMPARE(listener.call(interface, u"TogglePopup"_s).type(), QDBusMessage::ReplyMessage);
+    QCOMPARE(listener.call(interface, u"OpenPopup"_s).type(), QDBusMessage::ReplyMessage);
 
     delegate.applicationDidFinishLaunching();
+    QVERIFY(!delegate.popover()->isShown());
     instance.start(delegate);
+    QVERIFY(delegate.popover()->isShown());
+    delegate.popover()->close();
     QTRY_VERIFY_WITH_TIMEOUT(!f.store->deployments().isEmpty() && f.store->pendingTasks() == 0, 10'000);
     const Deployment newest = f.store->deployments().constFirst();
     f.sim.setDeploymentState(newest.uid, u"READY"_s);
