@@ -141,6 +141,8 @@ int main(int argc, char** argv)
     if (claim == SessionInterface::Claim::AlreadyRunning) {
         QString error;
         if (SessionInterface::askRunningInstanceToOpen(&error)) {
+            // Said also for the demo, which does not start beside a running Quorvane.
+            std::fprintf(stderr, "Quorvane is already running in this session; its popup was opened.\n");
             return 0;
         }
         std::fprintf(stderr, "Quorvane is already running in this session but did not answer: %s\n",

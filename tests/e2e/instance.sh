@@ -130,6 +130,7 @@ QT_QPA_PLATFORM=xcb QUORVANE_API_URL=$base timeout 10 "$app" >"$work/app-second.
 rc=$?
 set -e
 [ "$rc" -eq 0 ] || fail "the second start exited $rc"
+grep -q "already running" "$work/app-second.log" || fail "the second start did not say why it ended"
 echo "second start handed over and exited in $(( $(now_ms) - second_start )) ms"
 wait_for 5 popup_open || fail "the second start did not open the first one's popup"
 wait_for 5 popup_window || fail "no popup window on screen after the second start"
