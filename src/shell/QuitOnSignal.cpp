@@ -13,8 +13,16 @@ namespace {
 
 std::array<int, 2> pipeEnds = {-1, -1};
 
+volatile std::sig_atomic_t signalled = 0;
+
 extern "C" void onSignal(int signal)
 {
+    // A second signal while the first one's shutdown is still running ends the process at once,
+    // as without a handler: the user asked twice.
+    if (signalled != 0) {
+        ::_exit(128 + signal);
+    }
+    signalled = 1;
     // The interrupted code may be about to read errno.
     const int savedErrno = errno;
     const auto byte = static_cast<unsigned char>(signal);
