@@ -39,6 +39,15 @@ QPalette menuPalette(bool dark)
     return palette;
 }
 
+// A title shown as it is: QMenu takes "&" for a mnemonic mark and a tab for the start of the
+// shortcut column, and titles are names the service sends.
+QString menuText(QString title)
+{
+    title.replace(u'&', u"&&"_s);
+    title.replace(u'\t', u' ');
+    return title;
+}
+
 } // namespace
 
 NativeMenu::NativeMenu(QObject* parent) : QObject(parent) {}
@@ -106,7 +115,7 @@ bool NativeMenu::popup(QQuickItem* anchor, qreal x, qreal y, const QJSValue& sec
             menu->addSeparator();
             continue;
         }
-        QAction* action = menu->addAction(line.title);
+        QAction* action = menu->addAction(menuText(line.title));
         action->setCheckable(line.checkable);
         action->setChecked(line.checked);
         action->setEnabled(line.enabled);

@@ -13,6 +13,7 @@
 Q_IMPORT_QML_PLUGIN(com_quorvane_componentsPlugin)
 Q_IMPORT_QML_PLUGIN(com_quorvane_views_navigationPlugin)
 Q_IMPORT_QML_PLUGIN(com_quorvane_views_screensPlugin)
+Q_IMPORT_QML_PLUGIN(com_quorvane_views_listPlugin)
 
 using namespace Qt::StringLiterals;
 

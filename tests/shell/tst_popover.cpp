@@ -5,6 +5,7 @@
 #include "shell/PopoverPlacement.h"
 
 #include <QJSEngine>
+#include <QJSValue>
 #include <QMenu>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -39,6 +40,7 @@ private Q_SLOTS:
     void backgroundFollowsAppearanceWhileOpen();
     void signedInShowsDeployments();
     void closesOnDeactivationAndOutsideClick();
+    void escapeGoesBackFromAPageBeforeClosing();
     void clickThatTookActivationDoesNotReopen();
     void withoutTrayIsOrdinaryWindow();
     void ownMenuDoesNotCloseIt();
@@ -176,6 +178,33 @@ void PopoverTest::closesOnDeactivationAndOutsideClick()
     // Escape that nothing inside takes closes it, as a popup does.
     QTest::keyClick(view, Qt::Key_A);
     QVERIFY(delegate.popover()->isShown());
+    QTest::keyClick(view, Qt::Key_Escape);
+    QVERIFY(!delegate.popover()->isShown());
+}
+
+void PopoverTest::escapeGoesBackFromAPageBeforeClosing()
+{
+    ShellFixture f(true);
+    AppDelegate delegate(f.collaborators(), AppDelegate::Tray::Always);
+    delegate.applicationDidFinishLaunching();
+    QTRY_VERIFY(!f.store->deployments().isEmpty());
+    delegate.togglePopover();
+    QQuickView* view = delegate.popover()->view();
+    QVERIFY(QTest::qWaitForWindowActive(view));
+    auto* main = view->rootObject()->findChild<QQuickItem*>(u"mainView"_s);
+    QVERIFY(main);
+    const auto destination = [main] {
+        return main->property("currentDestination").value<QJSValue>().property(u"kind"_s).toString();
+    };
+
+    QVERIFY(QMetaObject::invokeMethod(main, "toggleSettings"));
+    QCOMPARE(destination(), u"settings"_s);
+    // On a page, Escape goes back to the list and leaves the popup open.
+    QTest::keyClick(view, Qt::Key_Escape);
+    QVERIFY(delegate.popover()->isShown());
+    QTRY_COMPARE(destination(), u"list"_s);
+
+    // On the list, it closes the popup.
     QTest::keyClick(view, Qt::Key_Escape);
     QVERIFY(!delegate.popover()->isShown());
 }
