@@ -113,6 +113,11 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        // A sign-in runs on past the moment the store is signed in (it loads everything first);
+        // the store must not go while it does.
+        if (f && f->store) {
+            QTRY_VERIFY_WITH_TIMEOUT(!f->store->isLoading(), 10000);
+        }
         scene.reset();
         f.reset();
         browser.reset();
@@ -210,6 +215,7 @@ private Q_SLOTS:
         f->sim.clearLog();
         scene->click(item(u"connectButton"_s));
         QTRY_VERIFY(store.isAuthenticated());
+        QTRY_VERIFY(!scene->page()->property("isLoading").toBool());
         QCOMPARE(userRequestTokens().value(0), u"Bearer "_s + token);
         QCOMPARE(field()->property("text").toString(), pasted);
     }
