@@ -12,6 +12,7 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <QUrl>
+#include <QtQuickTest/quicktest.h>
 #include <memory>
 
 namespace quorvane::testing {
@@ -106,7 +107,11 @@ public:
     // A click in the middle of the item, as the user makes it, after scrolling it into view.
     void click(const QQuickItem* item, Qt::MouseButton button = Qt::LeftButton)
     {
+        // Layouts place what just appeared at the next polish; a click before it would land
+        // where the item used to be.
+        QQuickTest::qWaitForPolish(&m_window);
         scrollTo(item);
+        QQuickTest::qWaitForPolish(&m_window);
         QTest::mouseClick(&m_window, button, {}, centre(item));
     }
 

@@ -124,7 +124,7 @@ private Q_SLOTS:
         QQuickItem* row = item(u"actionRow"_s);
         QQuickItem* cancelButton = item(u"cancelButton"_s);
         QQuickItem* redeployButton = item(u"redeployButton"_s);
-        QVERIFY(ScreenScene::shown(redeployButton));
+        QTRY_VERIFY(ScreenScene::shown(redeployButton));
         QCOMPARE(ScreenScene::shown(cancelButton), cancel);
         if (cancel) {
             QCOMPARE(cancelButton->y(), redeployButton->y());
@@ -218,7 +218,7 @@ private Q_SLOTS:
         scene = std::make_unique<ScreenScene>(QSize(380, 500));
         QVERIFY(scene->load(u"LoginView"_s, {{u"store"_s, QVariant::fromValue<QObject*>(&store)}}));
         QQuickItem* reason = item(u"signedOutReason"_s);
-        QVERIFY(ScreenScene::shown(reason));
+        QTRY_VERIFY(ScreenScene::shown(reason));
         QCOMPARE(reason->property("text").toString(), QString(DeploymentStore::tokenExpiredMessage));
     }
 
@@ -389,10 +389,10 @@ private Q_SLOTS:
         QVERIFY(open(uid));
         for (const QString& name :
              {u"projectSection"_s, u"urlSection"_s, u"environmentSection"_s, u"createdSection"_s}) {
-            QVERIFY2(ScreenScene::shown(item(name)), qPrintable(name));
+            QTRY_VERIFY2(ScreenScene::shown(item(name)), qPrintable(name));
         }
         for (const QString& name : shownSections) {
-            QVERIFY2(ScreenScene::shown(item(name)), qPrintable(name));
+            QTRY_VERIFY2(ScreenScene::shown(item(name)), qPrintable(name));
         }
         for (const QString& name : hiddenSections) {
             QVERIFY2(!item(name)->isVisible(), qPrintable(name));

@@ -62,7 +62,7 @@ class LoginViewTest : public QObject
     void toStepTwo()
     {
         scene->click(item(u"continueButton"_s));
-        QVERIFY(ScreenScene::shown(item(u"stepTwo"_s)));
+        QTRY_VERIFY(ScreenScene::shown(item(u"stepTwo"_s)));
         QVERIFY(!item(u"stepOne"_s)->isVisible());
         // It fades in.
         QTRY_COMPARE(item(u"stepTwo"_s)->opacity(), 1.0);
@@ -128,7 +128,7 @@ private Q_SLOTS:
     void steps()
     {
         openSignedOut();
-        QVERIFY(ScreenScene::shown(item(u"stepOne"_s)));
+        QTRY_VERIFY(ScreenScene::shown(item(u"stepOne"_s)));
         QVERIFY(!item(u"stepTwo"_s)->isVisible());
         scene->grab(u"login-step1"_s);
 
@@ -141,7 +141,7 @@ private Q_SLOTS:
         scene->click(item(u"connectButton"_s));
         QTRY_VERIFY(ScreenScene::shown(item(u"errorRow"_s)));
         scene->click(item(u"cancelButton"_s));
-        QVERIFY(ScreenScene::shown(item(u"stepOne"_s)));
+        QTRY_VERIFY(ScreenScene::shown(item(u"stepOne"_s)));
         toStepTwo();
         QCOMPARE(field()->property("text").toString(), QString());
         QVERIFY(!item(u"errorRow"_s)->isVisible());
@@ -265,11 +265,11 @@ private Q_SLOTS:
         QVERIFY(!field()->isEnabled());
         QVERIFY(!connect->isEnabled());
         QCOMPARE(connect->property("text").toString(), u"Connecting..."_s);
-        QVERIFY(ScreenScene::shown(connect->findChild<QQuickItem*>(u"spinner"_s)));
+        QTRY_VERIFY(ScreenScene::shown(connect->findChild<QQuickItem*>(u"spinner"_s)));
         QCOMPARE(fillOf(u"connectButton"_s, u"login-connecting"_s), QColor(0x8F, 0x8F, 0x8F));
 
         scene->click(item(u"cancelButton"_s));
-        QVERIFY(ScreenScene::shown(item(u"stepOne"_s)));
+        QTRY_VERIFY(ScreenScene::shown(item(u"stepOne"_s)));
         QCOMPARE(field()->property("text").toString(), QString());
         QVERIFY(scene->page()->property("isLoading").toBool());
 
@@ -277,7 +277,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!scene->page()->property("isLoading").toBool());
         QVERIFY(!text(u"errorMessage"_s).isEmpty());
         toStepTwo();
-        QVERIFY(ScreenScene::shown(item(u"errorRow"_s)));
+        QTRY_VERIFY(ScreenScene::shown(item(u"errorRow"_s)));
         QVERIFY(field()->isEnabled());
     }
 
@@ -313,7 +313,7 @@ private Q_SLOTS:
             QVERIFY(scene->load(u"LoginView"_s, {{u"store"_s, QVariant::fromValue<QObject*>(&store)}}));
             QQuickItem* banner = item(u"signedOutBanner"_s);
             QQuickItem* reason = item(u"signedOutReason"_s);
-            QVERIFY(ScreenScene::shown(banner));
+            QTRY_VERIFY(ScreenScene::shown(banner));
             QVERIFY(reason->property("lineCount").toInt() >= 2);
             QVERIFY(!reason->property("truncated").toBool());
             QVERIFY(reason->height() >= reason->property("contentHeight").toReal());

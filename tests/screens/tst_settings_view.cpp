@@ -112,11 +112,11 @@ private Q_SLOTS:
         QFETCH(QString, initial);
         f->sim.setUser(u"usr0000000000000000000001"_s, u"ada@example.com"_s, name, username);
         openSignedIn();
-        QVERIFY(ScreenScene::shown(item(u"accountSection"_s)));
+        QTRY_VERIFY(ScreenScene::shown(item(u"accountSection"_s)));
         QCOMPARE(text(u"accountTitle"_s), shownName);
         QCOMPARE(text(u"accountSubtitle"_s), u"ada@example.com"_s);
         QCOMPARE(text(u"initial"_s), initial);
-        QVERIFY(ScreenScene::shown(item(u"teamSection"_s)));
+        QTRY_VERIFY(ScreenScene::shown(item(u"teamSection"_s)));
         QCOMPARE(text(u"teamChoice"_s), u"Personal account"_s);
         const QString shot =
             u"settings-user-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
@@ -151,7 +151,7 @@ private Q_SLOTS:
         DeploymentStore& store = openSignedIn();
         QVERIFY(store.isScopedToken());
         QCOMPARE(store.projects().size(), projects.size());
-        QVERIFY(ScreenScene::shown(item(u"accountSection"_s)));
+        QTRY_VERIFY(ScreenScene::shown(item(u"accountSection"_s)));
         QCOMPARE(text(u"accountTitle"_s), u"Limited access token"_s);
         QCOMPARE(text(u"accountSubtitle"_s), subtitle);
         QVERIFY(!item(u"initial"_s)->isVisible());
@@ -201,8 +201,8 @@ private Q_SLOTS:
         f->settings->setNotifyOnFailure(false);
         openSignedIn();
         QQuickItem* card = item(u"notifyOnFailure"_s)->parentItem();
-        QVERIFY(ScreenScene::shown(item(u"notifyOnFailure"_s)));
-        QVERIFY(ScreenScene::shown(item(u"notifyOnSuccess"_s)));
+        QTRY_VERIFY(ScreenScene::shown(item(u"notifyOnFailure"_s)));
+        QTRY_VERIFY(ScreenScene::shown(item(u"notifyOnSuccess"_s)));
         QVERIFY(!item(u"notifyOnFailureSwitch"_s)->property("checked").toBool());
         QVERIFY(item(u"notifyOnSuccessSwitch"_s)->property("checked").toBool());
         const qreal fullHeight = card->height();
@@ -225,7 +225,7 @@ private Q_SLOTS:
 
         click(u"notificationsEnabledSwitch"_s);
         QVERIFY(f->settings->notificationsEnabled());
-        QVERIFY(ScreenScene::shown(item(u"notifyOnSuccess"_s)));
+        QTRY_VERIFY(ScreenScene::shown(item(u"notifyOnSuccess"_s)));
         QVERIFY(item(u"notifyOnSuccessSwitch"_s)->property("checked").toBool());
         click(u"notifyOnFailureSwitch"_s);
         QVERIFY(f->settings->notifyOnFailure());
@@ -261,7 +261,7 @@ private Q_SLOTS:
         // Pressed while there is still no server: nothing changes.
         click(u"grantPermission"_s);
         QTest::qWait(200);
-        QVERIFY(ScreenScene::shown(item(u"grantPermission"_s)));
+        QTRY_VERIFY(ScreenScene::shown(item(u"grantPermission"_s)));
 
         QVERIFY(f->recorder.start());
         click(u"grantPermission"_s);
