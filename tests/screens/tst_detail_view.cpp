@@ -196,6 +196,44 @@ private Q_SLOTS:
         QVERIFY(!cancelButton->findChild<QQuickItem*>(u"spinner"_s)->isVisible());
     }
 
+    // The page may be handed its deployment again while an action runs (the navigation does when
+    // the record changes): the running action keeps the buttons until it ends, and the new record
+    // decides what is offered after.
+    void deploymentGivenAgainDuringAnAction()
+    {
+        ApiSimulator::DeploymentSpec spec;
+        spec.state = u"READY"_s;
+        const QString readyUid = add(spec);
+        spec.state = u"BUILDING"_s;
+        const QString buildingUid = add(spec);
+        signedIn();
+        QQuickItem* page = open(buildingUid);
+        QVERIFY(page);
+        QSignalSpy back(page, SIGNAL(back()));
+        f->sim.setFault(Route::Cancel, Fault::hold().times(1));
+        QQuickItem* cancelButton = item(u"cancelButton"_s);
+        QQuickItem* redeployButton = item(u"redeployButton"_s);
+        scene->click(cancelButton);
+        QTRY_COMPARE(f->sim.heldCount(), 1);
+
+        page->setProperty("deployment", QVariant::fromValue(shown(buildingUid)));
+        QVERIFY(!cancelButton->isEnabled());
+        QVERIFY(page->property("isPerformingAction").toBool());
+        page->setProperty("deployment", QVariant::fromValue(shown(readyUid)));
+        QVERIFY(!redeployButton->isEnabled());
+        QVERIFY(ScreenScene::shown(cancelButton));
+        // Not a second action meanwhile.
+        scene->click(redeployButton);
+
+        f->sim.releaseHeld();
+        QVERIFY(back.wait(5000));
+        QCOMPARE(back.size(), 1);
+        QTRY_VERIFY(!cancelButton->isVisible());
+        QVERIFY(redeployButton->isEnabled());
+        QVERIFY(!page->property("isPerformingAction").toBool());
+        QCOMPARE(f->targets().filter(u"/v13/deployments"_s).size(), 0);
+    }
+
     // A refused token on cancel signs out; the sign-in page then says why.
     void refusedCancelSignsOut()
     {

@@ -23,8 +23,18 @@ void DetailActions::setStore(QObject* store)
 
 void DetailActions::setDeployment(const QVariant& deployment)
 {
+    const bool same = deployment.canConvert<Deployment>() && m_deployment.canConvert<Deployment>() &&
+                      deployment.value<Deployment>() == m_deployment.value<Deployment>();
     m_deployment = deployment;
-    rebuild();
+    if (same) {
+        return;
+    }
+    // A running action finishes with the record it started with; the new one takes over after.
+    if (isPerformingAction()) {
+        m_rebuildAfterAction = true;
+    } else {
+        rebuild();
+    }
     Q_EMIT deploymentChanged();
 }
 
@@ -59,18 +69,13 @@ void DetailActions::redeploy()
 
 void DetailActions::rebuild()
 {
+    m_rebuildAfterAction = false;
     const bool wasPerforming = isPerformingAction();
     if (m_actions != nullptr) {
         disconnect(m_actions, nullptr, this, nullptr);
-        if (m_actions->isPerformingAction()) {
-            // Its task holds it only weakly; it must outlive the task to clear its own flag, so
-            // it frees itself once the action is over.
-            m_actions->setParent(nullptr);
-            connect(m_actions, &DeploymentActions::isPerformingActionChanged, m_actions,
-                    &QObject::deleteLater);
-        } else {
-            delete m_actions;
-        }
+        // Later: this may run inside its own signal. One still running goes on without it (its
+        // task holds it only weakly) and still returns to the list.
+        m_actions->deleteLater();
         m_actions = nullptr;
     }
 
@@ -84,8 +89,13 @@ void DetailActions::rebuild()
                 }
             },
             this);
-        connect(m_actions, &DeploymentActions::isPerformingActionChanged, this,
-                &DetailActions::isPerformingActionChanged);
+        connect(m_actions, &DeploymentActions::isPerformingActionChanged, this, [this] {
+            Q_EMIT isPerformingActionChanged();
+            if (m_rebuildAfterAction && !isPerformingAction()) {
+                rebuild();
+                Q_EMIT deploymentChanged();
+            }
+        });
     }
     if (wasPerforming != isPerformingAction()) {
         Q_EMIT isPerformingActionChanged();

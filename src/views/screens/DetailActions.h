@@ -56,13 +56,14 @@ Q_SIGNALS:
     void back();
 
 private:
-    // A new DeploymentActions for the current store and deployment. One that is running is
-    // left to finish on its own: it still reloads or reports, and still returns to the list.
+    // A new DeploymentActions for the current store and deployment.
     void rebuild();
 
     QPointer<DeploymentStore> m_store;
     QVariant m_deployment;
     DeploymentActions* m_actions = nullptr;
+    // The deployment changed while an action ran.
+    bool m_rebuildAfterAction = false;
 };
 
 } // namespace quorvane
