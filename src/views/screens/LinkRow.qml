@@ -17,11 +17,6 @@ Item {
     Accessible.name: title
     Accessible.onPressAction: Links.open(row.address)
 
-    Rectangle {
-        anchors.fill: parent
-        color: hover.hovered ? Theme.pressedFill : "transparent"
-    }
-
     RowLayout {
         id: content
 
@@ -51,7 +46,6 @@ Item {
     }
 
     HoverHandler {
-        id: hover
         cursorShape: Qt.PointingHandCursor
     }
     TapHandler {
