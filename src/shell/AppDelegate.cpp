@@ -8,6 +8,7 @@
 #include "storage/SettingsManager.h"
 #include "store/DeploymentStore.h"
 #include "store/NotificationManager.h"
+#include "views/screens/ScreenServices.h"
 
 #include <QGuiApplication>
 #include <cstdio>
@@ -76,6 +77,8 @@ void AppDelegate::setupStatusItem()
 
 void AppDelegate::setupPopover()
 {
+    // The settings page reads and writes these through QML; the scene is built later.
+    useServices(m_collaborators.settings, m_collaborators.notifications);
     m_content = std::make_unique<PopoverContentController>(m_collaborators.store, m_collaborators.theme);
     m_popover = std::make_unique<Popover>(*m_content);
     m_popover->setOrdinaryWindow(!m_statusItem);
