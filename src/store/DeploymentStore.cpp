@@ -302,30 +302,12 @@ void DeploymentStore::selectProject(std::optional<Project> project)
 
 bool DeploymentStore::selectTeam(const QString& teamId)
 {
-    if (teamId.isEmpty()) {
-        selectTeam(std::nullopt);
-        return true;
-    }
-    const auto found = std::ranges::find(std::as_const(m_teams), teamId, &Team::id);
-    if (found == m_teams.cend()) {
-        return false;
-    }
-    selectTeam(std::optional<Team>(*found));
-    return true;
+    return selectById(m_teams, teamId, &DeploymentStore::selectTeam);
 }
 
 bool DeploymentStore::selectProject(const QString& projectId)
 {
-    if (projectId.isEmpty()) {
-        selectProject(std::nullopt);
-        return true;
-    }
-    const auto found = std::ranges::find(std::as_const(m_projects), projectId, &Project::id);
-    if (found == m_projects.cend()) {
-        return false;
-    }
-    selectProject(std::optional<Project>(*found));
-    return true;
+    return selectById(m_projects, projectId, &DeploymentStore::selectProject);
 }
 
 void DeploymentStore::resetPaging()

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -239,6 +240,22 @@ private:
     void forgetDeleted(const QList<Deployment>& deleted);
     // Replaces the refresh timer by a one-off wait of the given length.
     void waitForService(std::chrono::milliseconds wait);
+
+    // An empty id chooses none; an id the list no longer holds changes nothing.
+    template <class T>
+    bool selectById(const QList<T>& list, const QString& id, void (DeploymentStore::*select)(std::optional<T>))
+    {
+        if (id.isEmpty()) {
+            (this->*select)(std::nullopt);
+            return true;
+        }
+        const auto found = std::ranges::find(list, id, &T::id);
+        if (found == list.cend()) {
+            return false;
+        }
+        (this->*select)(std::optional<T>(*found));
+        return true;
+    }
 
     // Every assignment signals, also of an equal value.
     template <class T> void assign(T& member, T value, void (DeploymentStore::*changed)())

@@ -20,21 +20,15 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# shellcheck source=x-with-tray.sh
+. "$here/x-with-tray.sh"
+
 fail() {
     echo "FAIL: $*" >&2
     for log in "$work"/app*.log "$work/follow.out"; do
         [ -f "$log" ] && { echo "--- $(basename "$log")" >&2; cat "$log" >&2; }
     done
     exit 1
-}
-
-wait_for() {
-    local seconds=$1; shift
-    local deadline=$((SECONDS + seconds))
-    until "$@" >/dev/null 2>&1; do
-        [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.1
-    done
 }
 
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
@@ -57,8 +51,6 @@ token=$(sed -n 's/^Token: //p' "$work/sim.out")
 printf "%s" "$token" | secret-tool store --label=Quorvane service com.quorvane.app account vercel_access_token \
     xdg:schema org.freedesktop.Secret.Generic
 
-# shellcheck source=x-with-tray.sh
-. "$here/x-with-tray.sh"
 start_x_with_tray "$work" || fail "no X server with a tray host"
 pids+=("${x_pids[@]}")
 
@@ -80,14 +72,6 @@ state_field() {
 }
 popup_open() { [ "$(state_field popupOpen)" = true ]; }
 popup_closed() { [ "$(state_field popupOpen)" = false ]; }
-popup_window() {
-    local w
-    for w in $(xdotool search --onlyvisible --class quorvane 2>/dev/null); do
-        eval "$(xdotool getwindowgeometry --shell "$w")"
-        [ "$WIDTH" -eq 380 ] && [ "$HEIGHT" -eq 500 ] && return 0
-    done
-    return 1
-}
 
 start_app first
 

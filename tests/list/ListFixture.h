@@ -84,6 +84,10 @@ struct ListFixture
     // Starts the store signed in; its first load runs on.
     void create()
     {
+        // A task of the store being replaced (a sign-out's keyring removal) would resume into it.
+        if (store && !settle()) {
+            qFatal("the store's background tasks did not finish");
+        }
         auto secrets = std::make_unique<MemorySecretBackend>();
         secrets->add(QString(KeychainManager::tokenKey), QByteArray(token));
         keychain = std::make_unique<KeychainManager>(std::move(secrets));
