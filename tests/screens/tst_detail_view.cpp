@@ -456,7 +456,10 @@ private Q_SLOTS:
             QCOMPARE(item(u"branch"_s)->property("text").toString(), u"feature/login"_s);
             QCOMPARE(item(u"repositoryName"_s)->property("text").toString(), u"acme/site"_s);
         }
-        scene->grab(u"detail-sections-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+        const QString shot = u"detail-sections-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
+        scene->grab(shot);
+        ScreenScene::setDark(true);
+        scene->grab(shot + u"-dark"_s);
     }
 
     void repository_data()
