@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QSGRendererInterface>
 #include <QSignalSpy>
 
@@ -96,6 +97,33 @@ private Q_SLOTS:
     {
         scene.reset();
         f.reset();
+    }
+
+    // Before the navigation has a deployment for it, the page stands empty and quiet.
+    void withoutDeployment()
+    {
+        QTest::failOnWarning(QRegularExpression(u".*"_s));
+        signedIn();
+        scene = std::make_unique<ScreenScene>();
+        QQuickItem* page = scene->load(u"DeploymentDetailView"_s,
+                                       {{u"store"_s, QVariant::fromValue<QObject*>(f->store.get())}});
+        QVERIFY(page);
+        QCOMPARE(item(u"projectName"_s)->property("text").toString(), QString());
+        QVERIFY(!item(u"cancelButton"_s)->isVisible());
+        QVERIFY(!item(u"redeployButton"_s)->isVisible());
+        QVERIFY(!item(u"viewOnVercel"_s)->isVisible());
+        Browser browser;
+        scene->click(item(u"openInBrowser"_s));
+        QVERIFY(browser.opened.isEmpty());
+
+        // Given one later, it shows it.
+        ApiSimulator::DeploymentSpec spec;
+        spec.state = u"QUEUED"_s;
+        const QString uid = add(spec);
+        run(f->store->loadDeployments());
+        page->setProperty("deployment", QVariant::fromValue(shown(uid)));
+        QCOMPARE(item(u"projectName"_s)->property("text").toString(), u"site"_s);
+        QTRY_VERIFY(ScreenScene::shown(item(u"cancelButton"_s)));
     }
 
     void offeredActions_data()
@@ -456,7 +484,8 @@ private Q_SLOTS:
             QCOMPARE(item(u"branch"_s)->property("text").toString(), u"feature/login"_s);
             QCOMPARE(item(u"repositoryName"_s)->property("text").toString(), u"acme/site"_s);
         }
-        const QString shot = u"detail-sections-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
+        const QString shot =
+            u"detail-sections-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
         scene->grab(shot);
         ScreenScene::setDark(true);
         scene->grab(shot + u"-dark"_s);

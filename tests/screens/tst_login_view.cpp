@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QSGRendererInterface>
 #include <QTimer>
 
@@ -127,6 +128,8 @@ private Q_SLOTS:
     // back and forgets the field and the message.
     void steps()
     {
+        // Nothing in the page complains (a binding on a missing value, a type error).
+        QTest::failOnWarning(QRegularExpression(u".*"_s));
         openSignedOut();
         QTRY_VERIFY(ScreenScene::shown(item(u"stepOne"_s)));
         QVERIFY(!item(u"stepTwo"_s)->isVisible());

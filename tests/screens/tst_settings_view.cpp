@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QSGRendererInterface>
 #include <QSignalSpy>
 
@@ -106,6 +107,8 @@ private Q_SLOTS:
 
     void userAccount()
     {
+        // Nothing in the page complains (a binding on a missing value, a type error).
+        QTest::failOnWarning(QRegularExpression(u".*"_s));
         QFETCH(std::optional<QString>, name);
         QFETCH(std::optional<QString>, username);
         QFETCH(QString, shownName);
