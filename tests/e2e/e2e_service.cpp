@@ -77,6 +77,13 @@ int main(int argc, char** argv)
     simulator.setSingleLiveProduction(true);
     const ApiSimulator::SampleAccount account = simulator.seedSample();
     simulator.addToken(token, ApiSimulator::TokenKind::Valid);
+    // The newest deployment is ready, so the icon starts plain and a new build is what colours it.
+    {
+        ApiSimulator::DeploymentSpec ready;
+        ready.projectId = account.personalProjectIds.value(0);
+        ready.target = u"production"_s;
+        simulator.addDeployment(ready);
+    }
     if (!simulator.listen()) {
         std::fprintf(stderr, "e2e_service: the simulator cannot listen\n");
         return 1;

@@ -36,7 +36,8 @@ Rectangle {
     Component {
         id: detailPage
 
-        DeploymentPagePlaceholder {
+        DeploymentDetailView {
+            objectName: "detailPage"
             store: page.store
             deployment: page.kind === "detail" ? page.destination.deployment : page.lastDetail
             onBack: if (page.kind === "detail") page.back()
@@ -46,7 +47,8 @@ Rectangle {
     Component {
         id: settingsPage
 
-        SettingsPagePlaceholder {
+        SettingsView {
+            objectName: "settingsPage"
             store: page.store
         }
     }

@@ -110,7 +110,7 @@ Item {
             compare(front.x, 0)
             fuzzyCompare(listLayer.x, -126.67, 0.005)
             compare(main.detailProgress, 1)
-            compare(part("detailName").text, d.name)
+            compare(part("projectName").text, d.name)
             compare(part("backBar").opacity, 1)
             compare(part("pickersLayer").opacity, 0)
             compare(part("backBarStatus").visible, true)
@@ -125,7 +125,7 @@ Item {
             compare(main.currentDestination.kind, "detail")
             compare(main.currentDestination.deployment.uid, deployment(1).uid)
             tryCompare(part("frontPage"), "x", 0, 2000)
-            compare(part("detailName").text, deployment(1).name)
+            compare(part("projectName").text, deployment(1).name)
             // The page covers the list: a click over another row reaches no row.
             const other = list.itemAtIndex(3)
             verify(other)

@@ -1,0 +1,219 @@
+#!/usr/bin/env bash
+# Usage: signed-in-e2e.sh QUORVANE_BINARY E2E_SERVICE_BINARY ARTIFACT_DIR
+#
+# The real application as a new user meets it, on Xvfb with trayer as the tray host, inside a
+# private session with an unlocked gnome-keyring (run-in-session.sh), against the simulator through
+# e2e_service, which also records desktop notifications:
+#   1. no token stored: the icon opens the sign-in page; the token is typed and "Connect" clicked;
+#      the list shows and the keyring holds the token;
+#   2. a build starts on the newest deployment: the icon turns orange, then red when it fails,
+#      and "Deployment Failed" is posted with the commit's first line;
+#   3. the dynamic-icon switch is turned off in settings and the application restarted: the
+#      switch is still off and the icon plain;
+#   4. a second launch opens the first one's popup and exits; --status prints the state;
+#   5. the token is revoked: the sign-in page shows the expiry message, the keyring no longer
+#      holds the token, and requests stop.
+# A screenshot of every step is kept in ARTIFACT_DIR.
+set -euo pipefail
+
+app=$1
+service=$2
+artifacts=$3
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+work=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-e2e.XXXXXXXX")
+mkdir -p "$artifacts"
+rm -f "$artifacts"/*.png
+token="vcp_e2e$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')"
+pids=()
+app_pid=""
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    snap failure || true
+    for log in app.log service.log; do
+        [ -f "$work/$log" ] && { echo "--- $log" >&2; tail -n 60 "$work/$log" >&2; }
+    done
+    exit 1
+}
+
+# shellcheck source=x-with-tray.sh
+. "$here/x-with-tray.sh"
+start_x_with_tray "$work" || fail "no X server with a tray host"
+pids+=("${x_pids[@]}")
+
+# The service: commands go in through a pipe kept open here, answers come back one per line.
+mkfifo "$work/service.in"
+"$service" --token "$token" --notifications "$work/notifications.jsonl" <"$work/service.in" >"$work/service.out" 2>"$work/service.log" &
+pids+=($!)
+exec 4>"$work/service.in"
+wait_for 10 test -s "$work/service.out" || fail "the service did not start"
+base_url=$(head -n 1 "$work/service.out")
+answers=1
+ask() {
+    echo "$*" >&4
+    answers=$((answers + 1))
+    wait_for 10 test "$(wc -l <"$work/service.out")" -ge "$answers" || fail "the service did not answer '$*'"
+    sed -n "${answers}p" "$work/service.out"
+}
+
+start_app() {
+    QUORVANE_API_URL=$base_url QT_QPA_PLATFORM=xcb QUORVANE_COLOR_SCHEME=light "$app" >>"$work/app.log" 2>&1 &
+    app_pid=$!
+}
+stop_app() {
+    kill -TERM "$app_pid"
+    wait "$app_pid" 2>/dev/null || true
+    app_pid=""
+}
+
+
+find_icon() {
+    wait_for 20 icon_window || fail "no tray icon appeared"
+    icon=$(icon_window)
+    eval "$(xdotool getwindowgeometry --shell "$icon")"
+    icon_x=$X icon_y=$Y icon_w=$WIDTH icon_h=$HEIGHT
+}
+click_icon() { xdotool mousemove $((icon_x + icon_w / 2)) $((icon_y + icon_h / 2)) click 1; }
+open_popup() {
+    popup_window >/dev/null && return 0
+    click_icon
+    wait_for 10 popup_window || fail "the popup did not open"
+    popup=$(popup_window)
+    eval "$(xdotool getwindowgeometry --shell "$popup")"
+    popup_x=$X popup_y=$Y
+    sleep 0.4
+}
+# A click at a point of the popup's own coordinates.
+click_at() {
+    xdotool mousemove $((popup_x + $1)) $((popup_y + $2)) click 1
+    sleep 0.4
+}
+
+# How many pixels of the colour the window shows (hex, no '#').
+pixels() {
+    xwd -silent -id "$1" >"$work/grab.xwd" 2>/dev/null || { echo 0; return; }
+    "$here/xwd_pixels.py" "$work/grab.xwd" "$2" | awk -v c="$2" '$1 == c {print $2}'
+}
+icon_shows() { [ "$(pixels "$icon" "$1")" -gt 10 ]; }
+icon_plain() { ! icon_shows FF9500 && ! icon_shows FF3B30; }
+popup_shows() { [ "$(pixels "$popup" "$1")" -ge "${2:-20}" ]; }
+
+# A PNG of the whole screen, for the artifacts.
+snap() {
+    xwd -silent -root >"$work/screen.xwd" 2>/dev/null || return 0
+    "$here/xwd_pixels.py" "$work/screen.xwd" --png "$artifacts/$1.png" >/dev/null 2>&1 || true
+}
+
+keyring_token() { secret-tool lookup service com.quorvane.app account vercel_access_token; }
+
+# Points of the popup's fixed 380 x 500 layout.
+continue_button=(190 308)
+token_field=(190 341)
+connect_button=(271 397)
+settings_button=(355 25)
+
+start_app
+find_icon
+echo "tray icon at ${icon_x},${icon_y}"
+
+# 1. Signing in.
+open_popup
+snap 1-sign-in
+popup_shows 171717 2000 || fail "the sign-in page does not show its dark 'Continue with Vercel' button"
+click_at "${continue_button[@]}"
+click_at "${token_field[@]}"
+xdotool type --delay 15 "$token"
+sleep 0.3
+snap 1-token-typed
+click_at "${connect_button[@]}"
+signed_in() { popup_shows 28A948 20; }
+wait_for 15 signed_in || fail "the list did not appear after Connect (no green status dots)"
+snap 1-list
+wait_for 10 test "$(keyring_token)" = "$token" || fail "the keyring does not hold the token"
+echo "step 1: signed in, the keyring holds the token"
+
+# 2. A build on the newest deployment: orange within a tick, then red, and a notification.
+xdotool key Escape
+wait_for 5 no_popup || fail "Escape did not close the popup"
+icon_plain || fail "the icon is not plain before the build"
+uid=$(ask build)
+wait_for 15 icon_shows FF9500 || fail "the icon did not turn orange while $uid built"
+snap 2-building
+wait_for 40 icon_shows FF3B30 || fail "the icon did not turn red when $uid failed"
+snap 2-failed
+failed_notice() { grep -q '"summary":"Deployment Failed"' "$work/notifications.jsonl" && grep -q '"body":"Fix the checkout total"' "$work/notifications.jsonl"; }
+wait_for 10 failed_notice || fail "no 'Deployment Failed' notification with the commit's first line: $(cat "$work/notifications.jsonl" 2>/dev/null)"
+echo "step 2: orange, red, and the failure notification"
+
+# 3. The dynamic-icon switch, off in settings, stays off across a restart, and the icon is plain.
+# With the settings page scrolled to its end, the switch sits at a fixed place from the bottom.
+dynamic_switch=(336 156)
+switch_rect="316,146,40,20"
+switch_on() {
+    xwd -silent -id "$popup" >"$work/grab.xwd" 2>/dev/null || return 1
+    local n
+    n=$("$here/xwd_pixels.py" "$work/grab.xwd" --rect "$switch_rect" 0070F7 | awk '$1 == "0070F7" {print $2}')
+    [ "$n" -gt 40 ]
+}
+open_settings_end() {
+    open_popup
+    click_at "${settings_button[@]}"
+    xdotool mousemove $((popup_x + 190)) $((popup_y + 300)) click --repeat 15 --delay 30 5
+    sleep 0.8
+}
+open_settings_end
+snap 3-settings
+switch_on || fail "the dynamic-icon switch is not on at first"
+click_at "${dynamic_switch[@]}"
+wait_for 5 icon_plain || fail "the icon did not turn plain when the switch went off"
+switch_on && fail "the dynamic-icon switch did not turn off"
+snap 3-switched-off
+stop_app
+start_app
+find_icon
+sleep 3
+open_settings_end
+snap 3-after-restart
+switch_on && fail "the dynamic-icon switch is on again after a restart"
+icon_plain || fail "the icon is coloured after the restart with the switch off"
+xdotool key Escape
+sleep 0.3
+xdotool key Escape
+wait_for 5 no_popup || fail "Escape did not close the popup"
+echo "step 3: the switch stayed off across a restart and the icon is plain"
+
+# 4. A second launch opens the first one's popup and exits; --status prints the state.
+second_start=$SECONDS
+QUORVANE_API_URL=$base_url QT_QPA_PLATFORM=xcb "$app" >>"$work/second.log" 2>&1 || fail "the second launch did not exit 0: $(cat "$work/second.log")"
+[ $((SECONDS - second_start)) -le 10 ] || fail "the second launch took $((SECONDS - second_start)) s"
+kill -0 "$app_pid" || fail "the first instance is gone"
+wait_for 5 popup_window || fail "the second launch did not open the first one's popup"
+popup=$(popup_window)
+snap 4-second-launch
+status=$("$app" --status) || fail "--status failed"
+echo "status: $status"
+grep -q '"class":"error"' <<<"$status" || fail "--status does not report the failed build: $status"
+grep -q "$token" <<<"$status" && fail "--status shows the token"
+echo "step 4: a second launch opened the popup; --status reports the failure"
+
+# 5. The token is revoked: the sign-in page with the expiry message, the keyring emptied, no requests.
+ask revoke >/dev/null
+expired() { popup_shows D60020 30 && popup_shows 171717 2000; }
+wait_for 15 expired || fail "the sign-in page did not show the expiry message"
+snap 5-expired
+wait_for 10 test -z "$(keyring_token 2>/dev/null)" || fail "the keyring still holds the token"
+before=$(ask requests)
+sleep 12
+after=$(ask requests)
+[ "$before" = "$after" ] || fail "requests went on after the sign-out ($before, then $after)"
+echo "step 5: signed out with the expiry message, the keyring emptied, requests stopped"
+
+stop_app
+echo "PASS: sign-in, build colours and notification, preference across a restart, one instance, status, revocation"
