@@ -98,6 +98,17 @@ public:
         return m_window.contentItem()->findChild<T*>(name);
     }
 
+    // The item of that name, which the page must have.
+    [[nodiscard]] QQuickItem* item(const QString& name) const
+    {
+        QQuickItem* found = find(name);
+        if (found == nullptr) {
+            qFatal("no item named %s", qPrintable(name));
+        }
+        return found;
+    }
+    [[nodiscard]] QString text(const QString& name) const { return item(name)->property("text").toString(); }
+
     // The item can be seen: it and every ancestor are visible and it has a size.
     static bool shown(const QQuickItem* item)
     {

@@ -71,14 +71,7 @@ class DetailViewTest : public QObject
         return f->sim.addDeployment(spec);
     }
 
-    [[nodiscard]] QQuickItem* item(const QString& name) const
-    {
-        QQuickItem* found = scene->find(name);
-        if (found == nullptr) {
-            qFatal("no item named %s", qPrintable(name));
-        }
-        return found;
-    }
+    [[nodiscard]] QQuickItem* item(const QString& name) const { return scene->item(name); }
 
 public:
     static void initMain() { QQuickWindow::setGraphicsApi(QSGRendererInterface::Software); }

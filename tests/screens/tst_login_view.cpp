@@ -48,16 +48,9 @@ class LoginViewTest : public QObject
         return store;
     }
 
-    [[nodiscard]] QQuickItem* item(const QString& name) const
-    {
-        QQuickItem* found = scene->find(name);
-        if (found == nullptr) {
-            qFatal("no item named %s", qPrintable(name));
-        }
-        return found;
-    }
+    [[nodiscard]] QQuickItem* item(const QString& name) const { return scene->item(name); }
 
-    [[nodiscard]] QString text(const QString& name) const { return item(name)->property("text").toString(); }
+    [[nodiscard]] QString text(const QString& name) const { return scene->text(name); }
     [[nodiscard]] QQuickItem* field() const { return item(u"tokenField"_s); }
 
     void toStepTwo()

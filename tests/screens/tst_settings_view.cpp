@@ -45,16 +45,9 @@ class SettingsViewTest : public QObject
         return store;
     }
 
-    [[nodiscard]] QQuickItem* item(const QString& name) const
-    {
-        QQuickItem* found = scene->find(name);
-        if (found == nullptr) {
-            qFatal("no item named %s", qPrintable(name));
-        }
-        return found;
-    }
+    [[nodiscard]] QQuickItem* item(const QString& name) const { return scene->item(name); }
 
-    [[nodiscard]] QString text(const QString& name) const { return item(name)->property("text").toString(); }
+    [[nodiscard]] QString text(const QString& name) const { return scene->text(name); }
 
     // Scrolls to the item and clicks it.
     void click(const QString& name) { scene->click(item(name)); }
