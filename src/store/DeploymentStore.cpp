@@ -521,10 +521,16 @@ void DeploymentStore::stopRefreshTimer()
 
 void DeploymentStore::startRefreshTimer()
 {
-    stopRefreshTimer();
+    scheduleTicks(m_refreshPeriod, false);
     m_waitingForService = false;
+}
+
+void DeploymentStore::scheduleTicks(std::chrono::milliseconds interval, bool once)
+{
+    stopRefreshTimer();
     auto timer = std::make_unique<QTimer>();
-    timer->setInterval(m_refreshPeriod);
+    timer->setSingleShot(once);
+    timer->setInterval(interval);
     timer->setTimerType(Qt::CoarseTimer);
     // Held weakly: the timer must not be what keeps the store usable.
     QObject::connect(timer.get(), &QTimer::timeout, timer.get(), [store = QPointer(this)] {
@@ -552,18 +558,7 @@ std::chrono::milliseconds DeploymentStore::waitFor(const RetryHint& hint, qint64
 
 void DeploymentStore::waitForService(std::chrono::milliseconds wait)
 {
-    stopRefreshTimer();
-    auto timer = std::make_unique<QTimer>();
-    timer->setSingleShot(true);
-    timer->setInterval(wait);
-    timer->setTimerType(Qt::CoarseTimer);
-    QObject::connect(timer.get(), &QTimer::timeout, timer.get(), [store = QPointer(this)] {
-        if (store) {
-            store->tick();
-        }
-    });
-    timer->start();
-    m_refreshTimer = std::move(timer);
+    scheduleTicks(wait, true);
     m_waitingForService = true;
 }
 

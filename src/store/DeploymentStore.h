@@ -228,6 +228,8 @@ private:
     // What each timer tick runs: a refresh that the next tick does not wait for.
     void tick();
     void stopRefreshTimer();
+    // Replaces the refresh timer by one that ticks every interval, or once.
+    void scheduleTicks(std::chrono::milliseconds interval, bool once);
     QCoro::Task<> switchTeam(std::optional<QString> teamId);
     // No cursor, no older pages, no failed older page: a new team, project or session starts afresh.
     void resetPaging();
