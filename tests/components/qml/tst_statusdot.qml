@@ -141,6 +141,30 @@ Rectangle {
             verify(dot.pulsing)
         }
 
+        // Slow, soft motion steps at a bounded rate, not at the display's: the ring moves and the
+        // window draws at most about 20 times a second (the animation driver would step 60 times).
+        function test_pulseStepsAtABoundedRate() {
+            const dot = createTemporaryObject(dotComponent, scene, { state: "BUILDING" })
+            const pulse = findChild(dot, "pulse")
+            verify(pulse)
+            tryVerify(() => pulse.scale > 1.2, 3000, "the pulse does not grow")
+            let steps = 0
+            let frames = 0
+            const step = () => { ++steps }
+            const frame = () => { ++frames }
+            const window = scene.Window.window
+            pulse.scaleChanged.connect(step)
+            window.frameSwapped.connect(frame)
+            const started = Date.now()
+            wait(1500)
+            const seconds = (Date.now() - started) / 1000
+            pulse.scaleChanged.disconnect(step)
+            window.frameSwapped.disconnect(frame)
+            verify(steps > 0, "the pulse did not move")
+            verify(steps <= 25 * seconds + 1, steps + " steps in " + seconds + " s")
+            verify(frames <= 25 * seconds + 1, frames + " frames in " + seconds + " s")
+        }
+
         function test_leavingAnUnfinishedStateDropsThePulse() {
             const dot = createTemporaryObject(dotComponent, scene, { state: "QUEUED" })
             verify(dot.pulsing)
