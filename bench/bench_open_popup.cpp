@@ -1,6 +1,6 @@
 // What an open popup costs while nobody touches it: CPU and frames drawn over a stretch of time,
-// with one deployment building (its dot pulses) and with none. The service is a simulator in a child
-// process, so its work is not counted. Needs an X server: run it through bench/open-popup-bench.sh.
+// with one deployment building (its dot pulses) and with none. The service is bench_account, a
+// simulator in a child process, so its work is not counted. Needs an X server: run it through bench/open-popup-bench.sh.
 //
 //   bench_open_popup [--seconds N] [--building] [--spinner]
 //
@@ -9,7 +9,6 @@
 #include "api/VercelAPI.h"
 #include "shell/AppDelegate.h"
 #include "shell/Popover.h"
-#include "simulator/ApiSimulator.h"
 #include "storage/KeychainManager.h"
 #include "storage/MemorySecretBackend.h"
 #include "storage/SettingsManager.h"
@@ -35,7 +34,7 @@ using namespace quorvane;
 
 namespace {
 
-constexpr auto benchToken = "bench-open-popup-token";
+constexpr auto benchToken = "quorvane-bench-token";
 
 double processCpuSeconds()
 {
@@ -71,37 +70,6 @@ void idle(int ms)
     loop.exec();
 }
 
-// An account of twenty deployments, the newest building when asked.
-int serve(bool building)
-{
-    simulator::ApiSimulator sim;
-    sim.setFollowsWallClock(true);
-    sim.addToken(QString::fromLatin1(benchToken), simulator::ApiSimulator::TokenKind::Valid);
-    const QString project = sim.newProjectId();
-    sim.addProject({}, project, u"storefront"_s, u"nextjs"_s);
-    const qint64 now = sim.now();
-    for (int i = 0; i < 20; ++i) {
-        simulator::ApiSimulator::DeploymentSpec spec;
-        spec.projectId = project;
-        spec.created = now - qint64(i + 1) * 7 * 60'000;
-        spec.state = building && i == 0 ? u"BUILDING"_s : u"READY"_s;
-        simulator::ApiSimulator::GitMeta git;
-        git.sha = sim.randomBase62(40);
-        git.message = u"Change number %1"_s.arg(20 - i);
-        git.repo = u"storefront"_s;
-        git.org = u"acme"_s;
-        spec.git = git;
-        sim.addDeployment(spec);
-    }
-    if (!sim.listen()) {
-        std::fprintf(stderr, "the simulator could not listen\n");
-        return 1;
-    }
-    std::printf("%s\n", qPrintable(sim.baseUrl().toString()));
-    std::fflush(stdout);
-    return QCoreApplication::exec();
-}
-
 struct Figures
 {
     double cpu = 0;
@@ -133,12 +101,12 @@ void print(const char* who, int seconds, const Figures& f)
 int runApplication(int seconds, bool building)
 {
     QProcess server;
-    QStringList serverArgs{u"--serve"_s};
+    QStringList serverArgs;
     if (building) {
         serverArgs << u"--building"_s;
     }
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start(QCoreApplication::applicationFilePath(), serverArgs);
+    server.start(QCoreApplication::applicationDirPath() + u"/bench_account"_s, serverArgs);
     if (!server.waitForReadyRead(10'000)) {
         std::printf("app: the simulator did not start\n");
         return 0;
@@ -211,10 +179,6 @@ int main(int argc, char** argv)
         }
         return list;
     }();
-    if (args.contains(u"--serve"_s)) {
-        QCoreApplication app(argc, argv);
-        return serve(args.contains(u"--building"_s));
-    }
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     }

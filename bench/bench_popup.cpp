@@ -1,8 +1,7 @@
-// The tray application's start, popup and idle costs, next to a bare Qt Quick window of the same
-// size on the same stack (the floor). Needs an X server with a tray host: run it through
-// bench/popup-bench.sh, which starts both kinds side by side.
+// The tray application's start and popup latency, and (--floor) the bare tray popup its resident
+// cost is compared with. Needs an X server with a tray host: run it through bench/popup-bench.sh.
 //
-//   bench_popup [--floor] [--seconds N]
+//   bench_popup [--floor]
 #include "demo/DemoService.h"
 #include "shell/AppDelegate.h"
 #include "shell/DemoMode.h"
@@ -12,7 +11,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
+#include <QIcon>
+#include <QPixmap>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSystemTrayIcon>
@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <sys/resource.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -30,29 +29,6 @@ using namespace quorvane;
 namespace {
 
 QElapsedTimer sinceStart;
-
-long statusKiB(const char* key)
-{
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    const QByteArray wanted(key);
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(wanted)) {
-            return line.mid(wanted.size()).trimmed().split(' ').first().toLong();
-        }
-    }
-    return -1;
-}
-
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 // Spins the event loop until the condition holds; false after the timeout.
 bool waitFor(const std::function<bool()>& done, int timeoutMs)
@@ -68,26 +44,7 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs)
     return true;
 }
 
-void idle(int seconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-void printIdle(const char* who, int seconds)
-{
-    const long before = statusKiB("VmRSS:");
-    const double cpuBefore = cpuSeconds();
-    idle(seconds);
-    const double cpu = cpuSeconds() - cpuBefore;
-    std::printf("%-6s idle %d s: resident %6.1f MB (at start of idle %6.1f MB, peak %6.1f MB), CPU %.3f s (%.2f %%), "
-                "threads %ld\n",
-                who, seconds, double(statusKiB("VmRSS:")) / 1024.0, double(before) / 1024.0,
-                double(statusKiB("VmHWM:")) / 1024.0, cpu, 100.0 * cpu / seconds, statusKiB("Threads:"));
-}
-
-int runApplication(int seconds)
+int runApplication()
 {
     DemoService demo;
     if (!demo.start()) {
@@ -130,29 +87,36 @@ int runApplication(int seconds)
     std::sort(later.begin(), later.end());
     std::printf("app    click to first frame: first open %6.1f ms, later opens median %6.1f ms (min %.1f, max %.1f)\n",
                 opens.front(), later[later.size() / 2], later.front(), later.back());
-
-    printIdle("app", seconds);
     return 0;
 }
 
-int runFloor(int seconds)
+// The floor: a bare 380 x 500 Qt Quick popup behind a tray icon, on the same stack as the
+// application, toggled by a click on the icon. Serves until killed; bench/popup-bench.sh drives it
+// with xdotool and reads its figures from /proc, as it does the application's.
+int runFloor()
 {
     QQuickView view;
-    view.setFlags(Qt::Tool | Qt::FramelessWindowHint);
+    view.setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     view.resize(380, 500);
     view.setColor(Qt::white);
-    bool presented = false;
-    QObject::connect(&view, &QQuickWindow::frameSwapped, [&] { presented = true; });
-    QElapsedTimer shown;
-    shown.start();
-    view.show();
-    waitFor([&] { return presented; }, 10'000);
-    std::printf("floor  start to first frame: %6.1f ms (show to frame %.1f ms)\n",
-                double(sinceStart.nsecsElapsed()) / 1e6, double(shown.nsecsElapsed()) / 1e6);
-    waitFor([] { return false; }, 150);
-    view.hide();
-    printIdle("floor", seconds);
-    return 0;
+    QPixmap triangle(22, 22);
+    triangle.fill(Qt::black);
+    QSystemTrayIcon icon{QIcon(triangle)};
+    QObject::connect(&icon, &QSystemTrayIcon::activated, [&](QSystemTrayIcon::ActivationReason reason) {
+        if (reason != QSystemTrayIcon::Trigger) {
+            return;
+        }
+        if (view.isVisible()) {
+            view.hide();
+        } else {
+            const QRect at = icon.geometry();
+            view.setPosition(at.isEmpty() ? QPoint(0, 0) : QPoint(std::max(0, at.right() - 380), at.bottom() + 1));
+            view.show();
+            view.requestActivate();
+        }
+    });
+    icon.show();
+    return QApplication::exec();
 }
 
 } // namespace
@@ -167,10 +131,5 @@ int main(int argc, char** argv)
     QCoreApplication::setOrganizationName(u"Quorvane"_s);
     QCoreApplication::setApplicationName(u"Quorvane"_s);
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    const QStringList args = QCoreApplication::arguments();
-    int seconds = 60;
-    if (const auto i = args.indexOf(u"--seconds"_s); i >= 0 && i + 1 < args.size()) {
-        seconds = std::max(1, args.at(i + 1).toInt());
-    }
-    return args.contains(u"--floor"_s) ? runFloor(seconds) : runApplication(seconds);
+    return QCoreApplication::arguments().contains(u"--floor"_s) ? runFloor() : runApplication();
 }
