@@ -1,7 +1,5 @@
-// The tray application's start and popup latency, and (--floor) the bare tray popup its resident
-// cost is compared with. Needs an X server with a tray host: run it through bench/popup-bench.sh.
-//
-//   bench_popup [--floor]
+// The tray application's start to its icon and a click to the popup's first frame. Needs an X server
+// with a tray host: run it through bench/popup-bench.sh.
 #include "demo/DemoService.h"
 #include "shell/AppDelegate.h"
 #include "shell/DemoMode.h"
@@ -11,8 +9,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QIcon>
-#include <QPixmap>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSystemTrayIcon>
@@ -90,35 +86,6 @@ int runApplication()
     return 0;
 }
 
-// The floor: a bare 380 x 500 Qt Quick popup behind a tray icon, on the same stack as the
-// application, toggled by a click on the icon. Serves until killed; bench/popup-bench.sh drives it
-// with xdotool and reads its figures from /proc, as it does the application's.
-int runFloor()
-{
-    QQuickView view;
-    view.setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    view.resize(380, 500);
-    view.setColor(Qt::white);
-    QPixmap triangle(22, 22);
-    triangle.fill(Qt::black);
-    QSystemTrayIcon icon{QIcon(triangle)};
-    QObject::connect(&icon, &QSystemTrayIcon::activated, [&](QSystemTrayIcon::ActivationReason reason) {
-        if (reason != QSystemTrayIcon::Trigger) {
-            return;
-        }
-        if (view.isVisible()) {
-            view.hide();
-        } else {
-            const QRect at = icon.geometry();
-            view.setPosition(at.isEmpty() ? QPoint(0, 0) : QPoint(std::max(0, at.right() - 380), at.bottom() + 1));
-            view.show();
-            view.requestActivate();
-        }
-    });
-    icon.show();
-    return QApplication::exec();
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -131,5 +98,5 @@ int main(int argc, char** argv)
     QCoreApplication::setOrganizationName(u"Quorvane"_s);
     QCoreApplication::setApplicationName(u"Quorvane"_s);
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    return QCoreApplication::arguments().contains(u"--floor"_s) ? runFloor() : runApplication();
+    return runApplication();
 }

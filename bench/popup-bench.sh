@@ -7,10 +7,11 @@
 #     the keyring) to bench_account's twenty deployments through QUORVANE_API_URL, its popup opened
 #     once onto the list and once onto a detail page by clicks on its tray icon and on the first
 #     row, then hidden; beside it the floor, a bare 380 x 500 Qt Quick popup behind a tray icon
-#     (bench_popup --floor), driven the same way. After SECONDS (default 60) of rest: resident
+#     (bench_floor), driven the same way. After SECONDS (default 60) of rest: resident
 #     memory, CPU and threads of each, read from /proc, and their ratios.
 # QUORVANE_BENCH_LONG=1 goes on to ten minutes and prints the memory of both every minute.
 # QUORVANE_BENCH_ROW_Y (default 80): where, in the popup, the first row is clicked.
+# QUORVANE_BENCH_DETAIL=1 also lists each process's threads and its largest mappings by resident size.
 # QUORVANE_BENCH_SHOTS=DIR keeps the window dumps (xwd) of the list and of what the row click opened.
 # Prints figures; never fails a build.
 set -uo pipefail
@@ -116,6 +117,17 @@ status_kb() { awk -v k="$2:" '$1 == k {print $2}' /proc/"$1"/status; }
 rss_parts() { awk '$1 ~ /^Rss(Anon|File|Shmem):$/ {printf "%s %.1f MB  ", $1, $2 / 1024}' /proc/"$1"/status; }
 pss_kb() { awk '$1 == "Pss:" {print $2}' /proc/"$1"/smaps_rollup; }
 
+detail() {
+    local who pid
+    for who in app floor; do
+        pid=${!who}
+        echo "  $who threads: $(cat /proc/"$pid"/task/*/comm | sort | uniq -c | awk '{printf "%s%s ", $2, ($1 > 1 ? "x" $1 : "")}')"
+        echo "  $who largest mappings (kB resident):"
+        awk '/^[0-9a-f]+-[0-9a-f]+ / {name = ($6 == "" ? "[anonymous]" : $6)} $1 == "Rss:" {r[name] += $2}
+             END {for (n in r) printf "%8d %s\n", r[n], n}' /proc/"$pid"/smaps | sort -rn | head -25
+    done
+}
+
 echo "-- resident cost: the application signed in to 20 deployments, and the floor"
 "$build/bench/bench_account" >"$work/account.out" 2>&1 &
 pids+=($!)
@@ -127,15 +139,15 @@ printf %s "$token" | secret-tool store --label="Quorvane bench token" xdg:schema
 QT_QPA_PLATFORM=xcb QUORVANE_API_URL=$url QUORVANE_COLOR_SCHEME=light "$build/src/shell/quorvane" >"$work/app.log" 2>&1 &
 app=$!
 pids+=($app)
-QT_QPA_PLATFORM=xcb "$build/bench/bench_popup" --floor >"$work/floor.log" 2>&1 &
+QT_QPA_PLATFORM=xcb "$build/bench/bench_floor" >"$work/floor.log" 2>&1 &
 floor=$!
 pids+=($floor)
 wait_for 20 window_of quorvane icon || { echo "app: no tray icon"; cat "$work/app.log"; exit 0; }
-wait_for 20 window_of bench_popup icon || { echo "floor: no tray icon"; cat "$work/floor.log"; exit 0; }
+wait_for 20 window_of bench_floor icon || { echo "floor: no tray icon"; cat "$work/floor.log"; exit 0; }
 # Signed in and the first page loaded: a few requests and a moment.
 sleep 3
 drive quorvane app
-drive bench_popup floor
+drive bench_floor floor
 
 # Rest: a sample a second; a second in which a process used any CPU is a busy second.
 app_cpu0=$(cpu_ns $app) floor_cpu0=$(cpu_ns $floor)
@@ -162,6 +174,7 @@ report() {
     }'
     echo "  app:   $(rss_parts $app)"
     echo "  floor: $(rss_parts $floor)"
+    [ "${QUORVANE_BENCH_DETAIL:-}" = 1 ] && detail
 }
 for ((t = 1; t <= total; ++t)); do
     sleep 1
