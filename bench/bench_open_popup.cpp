@@ -7,6 +7,7 @@
 // --spinner measures, instead of the application, a bare Qt Quick window running Qt's own busy
 // indicator: what any continuously animated scene costs on the same stack.
 #include "api/VercelAPI.h"
+#include "components/SoftwareRendering.h"
 #include "shell/AppDelegate.h"
 #include "shell/Popover.h"
 #include "storage/KeychainManager.h"
@@ -179,9 +180,8 @@ int main(int argc, char** argv)
         }
         return list;
     }();
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) {
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    }
+    // As the application draws.
+    useSoftwareRendering();
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(u"Quorvane"_s);
     QCoreApplication::setApplicationName(u"Quorvane"_s);

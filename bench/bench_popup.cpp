@@ -1,5 +1,6 @@
 // The tray application's start to its icon and a click to the popup's first frame. Needs an X server
 // with a tray host: run it through bench/popup-bench.sh.
+#include "components/SoftwareRendering.h"
 #include "demo/DemoService.h"
 #include "shell/AppDelegate.h"
 #include "shell/DemoMode.h"
@@ -91,9 +92,8 @@ int runApplication()
 int main(int argc, char** argv)
 {
     sinceStart.start();
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) {
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    }
+    // As the application draws.
+    useSoftwareRendering();
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(u"Quorvane"_s);
     QCoreApplication::setApplicationName(u"Quorvane"_s);

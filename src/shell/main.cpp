@@ -1,11 +1,11 @@
 #include "api/VercelAPI.h"
+#include "components/SoftwareRendering.h"
 #include "demo/DemoService.h"
 #include "shell/AppDelegate.h"
 #include "shell/DemoMode.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QQuickWindow>
 #include <cstdio>
 #include <memory>
 
@@ -55,10 +55,7 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    // The popup is small: the software scene graph draws it with far less memory than OpenGL.
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) {
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    }
+    useSoftwareRendering();
     QApplication app(argc, argv);
     describeApplication();
     QGuiApplication::setDesktopFileName(u"com.quorvane.app"_s);

@@ -1,5 +1,6 @@
 #include "api/VercelAPI.h"
 #include "components/Appearance.h"
+#include "components/SoftwareRendering.h"
 #include "components/Theme.h"
 #include "shell/AppDelegate.h"
 #include "shell/Popover.h"
@@ -107,7 +108,7 @@ class OpenPopupFramesTest : public QObject
 
 private Q_SLOTS:
     // The application's renderer, whose frames these are.
-    void initTestCase() { QQuickWindow::setGraphicsApi(QSGRendererInterface::Software); }
+    void initTestCase() { useSoftwareRendering(); }
     void framesWhileOpen_data();
     void framesWhileOpen();
 };
