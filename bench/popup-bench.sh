@@ -10,7 +10,8 @@
 #     (bench_floor), driven the same way. After SECONDS (default 60) of rest: resident
 #     memory, CPU and threads of each, read from /proc, and their ratios.
 # QUORVANE_BENCH_LONG=1 goes on to ten minutes and prints the memory of both every minute.
-# QUORVANE_BENCH_ROW_Y (default 80): where, in the popup, the first row is clicked.
+# The first row is found by its status dot (the account's deployments are ready: green dots in the
+# light appearance); QUORVANE_BENCH_ROW_Y sets the height in the popup to click instead.
 # QUORVANE_BENCH_DETAIL=1 also lists each process's threads and its largest mappings by resident size.
 # QUORVANE_BENCH_SHOTS=DIR keeps the window dumps (xwd) of the list and of what the row click opened.
 # Prints figures; never fails a build.
@@ -24,7 +25,6 @@ if [ "${1:-}" != --inner ]; then
 fi
 build=$2
 seconds=$3
-row_y=${QUORVANE_BENCH_ROW_Y:-80}
 token=quorvane-bench-token
 work=$(mktemp -d)
 pids=()
@@ -85,6 +85,24 @@ print(sum(1 for x, y in zip(a, b) if x != y) // 4 if len(a) == len(b) else -1)
 EOF
 }
 
+# The height of the first ready deployment's dot in a popup dump, or nothing.
+first_row_y() {
+    python3 - "$1" <<'EOF'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+header = struct.unpack(">25I", data[:100])
+size, width, height, bytes_per_line, ncolors = header[0], header[4], header[5], header[12], header[19]
+offset = size + ncolors * 12
+for y in range(height):
+    row = data[offset + y * bytes_per_line:]
+    # 32-bit pixels, blue first, as Xvfb writes them; 0x28A948 is the light appearance's green.
+    if any(max(abs(row[x * 4 + 2] - 0x28), abs(row[x * 4 + 1] - 0xA9), abs(row[x * 4] - 0x48)) <= 8
+           for x in range(min(48, width))):
+        print(y + 4)
+        break
+EOF
+}
+
 # Opens the popup onto its first page and closes it; opens it again, clicks the first row, and
 # closes it. Says what the row click changed.
 drive() {
@@ -97,11 +115,12 @@ drive() {
     sleep 1
     popup=$(window_of "$class" popup)
     xwd -silent -id "$popup" >"$work/$who-list.xwd"
+    local row_y=${QUORVANE_BENCH_ROW_Y:-$(first_row_y "$work/$who-list.xwd")}
     eval "$(xdotool getwindowgeometry --shell "$popup")"
-    xdotool mousemove $((X + 190)) $((Y + row_y)) click 1
+    xdotool mousemove $((X + 190)) $((Y + ${row_y:-80})) click 1
     sleep 1.5
     xwd -silent -id "$popup" >"$work/$who-detail.xwd"
-    echo "$who: the click on the first row changed $(changed_pixels "$work/$who-list.xwd" "$work/$who-detail.xwd") of 190000 pixels"
+    echo "$who: the click on the first row (at ${row_y:-80}) changed $(changed_pixels "$work/$who-list.xwd" "$work/$who-detail.xwd") of 190000 pixels"
     [ -n "${QUORVANE_BENCH_SHOTS:-}" ] && mkdir -p "$QUORVANE_BENCH_SHOTS" \
         && cp "$work/$who-list.xwd" "$work/$who-detail.xwd" "$QUORVANE_BENCH_SHOTS/"
     click_icon "$class"; wait_for 5 no_popup "$class" || echo "$who: the popup did not close"
