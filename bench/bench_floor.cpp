@@ -31,7 +31,8 @@ int main(int argc, char** argv)
             view.hide();
         } else {
             const QRect at = icon.geometry();
-            view.setPosition(at.isEmpty() ? QPoint(0, 0) : QPoint(std::max(0, at.right() - 380), at.bottom() + 1));
+            view.setPosition(at.isEmpty() ? QPoint(0, 0)
+                                          : QPoint(std::max(0, at.right() - 380), at.bottom() + 1));
             view.show();
             view.requestActivate();
         }

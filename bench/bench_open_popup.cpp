@@ -1,6 +1,7 @@
 // What an open popup costs while nobody touches it: CPU and frames drawn over a stretch of time,
 // with one deployment building (its dot pulses) and with none. The service is bench_account, a
-// simulator in a child process, so its work is not counted. Needs an X server: run it through bench/open-popup-bench.sh.
+// simulator in a child process, so its work is not counted. Needs an X server: run it through
+// bench/open-popup-bench.sh.
 //
 //   bench_open_popup [--seconds N] [--building] [--spinner]
 //
@@ -94,9 +95,10 @@ Figures measureOpen(QQuickWindow& window, int seconds)
 
 void print(const char* who, int seconds, const Figures& f)
 {
-    std::printf("%-22s open %d s: CPU %.3f s (%.2f %% of one core; main thread %.2f %%), frames %d (%.1f a second)\n",
-                who, seconds, f.cpu, 100.0 * f.cpu / seconds, 100.0 * f.mainThreadCpu / seconds, f.frames,
-                double(f.frames) / seconds);
+    std::printf(
+        "%-22s open %d s: CPU %.3f s (%.2f %% of one core; main thread %.2f %%), frames %d (%.1f a second)\n",
+        who, seconds, f.cpu, 100.0 * f.cpu / seconds, 100.0 * f.mainThreadCpu / seconds, f.frames,
+        double(f.frames) / seconds);
 }
 
 int runApplication(int seconds, bool building)

@@ -82,7 +82,8 @@ int runApplication()
     }
     std::vector<double> later(opens.begin() + 1, opens.end());
     std::sort(later.begin(), later.end());
-    std::printf("app    click to first frame: first open %6.1f ms, later opens median %6.1f ms (min %.1f, max %.1f)\n",
+    std::printf("app    click to first frame: first open %6.1f ms, later opens median %6.1f ms (min %.1f, "
+                "max %.1f)\n",
                 opens.front(), later[later.size() / 2], later.front(), later.back());
     return 0;
 }

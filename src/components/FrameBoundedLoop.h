@@ -22,7 +22,8 @@ class FrameBoundedLoop : public QObject
     Q_PROPERTY(bool running READ isRunning WRITE setRunning NOTIFY runningChanged)
     // One pass, in milliseconds.
     Q_PROPERTY(int duration READ duration WRITE setDuration NOTIFY durationChanged)
-    Q_PROPERTY(int framesPerSecond READ framesPerSecond WRITE setFramesPerSecond NOTIFY framesPerSecondChanged)
+    Q_PROPERTY(
+        int framesPerSecond READ framesPerSecond WRITE setFramesPerSecond NOTIFY framesPerSecondChanged)
     Q_PROPERTY(QEasingCurve easing READ easing WRITE setEasing NOTIFY easingChanged)
     // The eased position in the current pass, 0 at its start; stays where it was while stopped.
     Q_PROPERTY(qreal progress READ progress NOTIFY progressChanged)

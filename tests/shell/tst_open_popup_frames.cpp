@@ -63,7 +63,12 @@ struct Account
 
     AppDelegate::Collaborators collaborators()
     {
-        return {[this]() -> DeploymentStore& { return *store; }, settings, messages, notifications, appearance, theme};
+        return {[this]() -> DeploymentStore& { return *store; },
+                settings,
+                messages,
+                notifications,
+                appearance,
+                theme};
     }
 
     QTemporaryDir dir;
@@ -150,7 +155,8 @@ void OpenPopupFramesTest::framesWhileOpen()
         // However many pulse, they step together, about 20 times a second; the display would
         // take 60.
         QVERIFY2(frames > 0, "the pulse does not move");
-        QVERIFY2(frames <= int(25 * seconds) + 1, qPrintable(u"%1 frames in %2 s"_s.arg(frames).arg(seconds)));
+        QVERIFY2(frames <= int(25 * seconds) + 1,
+                 qPrintable(u"%1 frames in %2 s"_s.arg(frames).arg(seconds)));
     }
 
     // Closed, nothing runs.
