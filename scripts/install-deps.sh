@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, running and testing need (and, with "bench",
 # what the benchmarks use).
-# Idempotent: when everything is present it only checks and returns.
+# Idempotent: when everything is present it only checks and returns. The package manager's own
+# output goes to a log that is shown only when it fails.
+# RUNTIME_PACKAGES are also the .deb's run-time dependencies (cmake/Packaging.cmake); a test
+# checks that the two lists agree.
 set -euo pipefail
 
 BUILD_PACKAGES=(
@@ -9,6 +12,7 @@ BUILD_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
   qt6-svg-dev qt6-httpserver-dev qcoro-qt6-dev
   libsecret-1-dev libglib2.0-dev libicu-dev libgl-dev
+  librsvg2-bin
 )
 RUNTIME_PACKAGES=(
   qt6-qpa-plugins qt6-wayland libqt6svg6
@@ -19,7 +23,8 @@ RUNTIME_PACKAGES=(
 )
 TEST_PACKAGES=(
   dbus dbus-bin gnome-keyring libsecret-tools
-  qml6-module-qttest xvfb trayer xdotool x11-utils x11-apps python3
+  qml6-module-qttest xvfb trayer xdotool x11-utils x11-apps python3 at-spi2-core
+  desktop-file-utils appstream dpkg-dev
 )
 BENCH_PACKAGES=(valgrind)
 
@@ -48,7 +53,17 @@ else
   exit 1
 fi
 
-echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-"${SUDO[@]}" apt-get update -qq
-"${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Asked for here, not with the output sent to the log where the prompt would be lost.
+[ ${#SUDO[@]} -eq 0 ] || sudo -v
+
+log=$(mktemp "${TMPDIR:-/tmp}/quorvane-apt.XXXXXXXX")
+echo "Installing ${#missing[@]} Debian packages: ${missing[*]}"
+# Through env, as sudo would drop an exported variable.
+apt=("${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get)
+if ! { "${apt[@]}" update -qq && "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+    echo "apt-get failed; its output (kept in $log):" >&2
+    cat "$log" >&2
+    exit 1
+fi
+rm -f "$log"
+echo "Installed."

@@ -3,6 +3,7 @@
 # and runs every test in both. Needs no display and no session bus: the tests start their own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/quiet-build.sh
 
 ./scripts/install-deps.sh all
 
@@ -13,9 +14,9 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 
 cmake --preset dev >/dev/null
-cmake --build --preset dev -j "$jobs"
+quiet_build build/dev/build.log --preset dev -j "$jobs"
 cmake --preset asan >/dev/null
-cmake --build --preset asan -j "$jobs"
+quiet_build build/asan/build.log --preset asan -j "$jobs"
 
 status=0
 ctest --preset dev -j "$jobs" || status=1

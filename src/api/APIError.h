@@ -11,6 +11,16 @@
 
 namespace quorvane {
 
+// When the service asks to be asked again: from Retry-After (seconds or a date) and X-RateLimit-Reset.
+struct RetryHint
+{
+    std::optional<qint64> afterSeconds; // Retry-After as a number of seconds
+    std::optional<qint64> atMs;         // Retry-After as a date, else X-RateLimit-Reset; ms since the epoch
+
+    [[nodiscard]] bool isEmpty() const { return !afterSeconds && !atMs; }
+    bool operator==(const RetryHint&) const = default;
+};
+
 // The error enumeration of the service client; errorDescription() is the text users see.
 class APIError
 {
@@ -30,6 +40,14 @@ public:
     [[nodiscard]] int statusCode() const { return m_statusCode; }
     // The service's message of an httpError, when it sent one.
     [[nodiscard]] const std::optional<QString>& message() const { return m_message; }
+    // What the answer said about asking again; empty when it said nothing.
+    [[nodiscard]] const RetryHint& retryHint() const { return m_retry; }
+    [[nodiscard]] APIError withRetryHint(RetryHint hint) const
+    {
+        APIError copy = *this;
+        copy.m_retry = hint;
+        return copy;
+    }
     // The reason of a decodingError.
     [[nodiscard]] const std::optional<DecodingError>& decodingFailure() const { return m_decoding; }
 
@@ -44,6 +62,7 @@ private:
     int m_statusCode = 0;
     std::optional<QString> m_message;
     std::optional<DecodingError> m_decoding;
+    RetryHint m_retry;
 };
 
 // A failed exchange (no connection, time-out, dropped connection, refused redirect),
@@ -73,6 +92,11 @@ public:
     [[nodiscard]] bool isHttpStatus(int status) const
     {
         return is(APIError::Kind::HttpError) && apiError()->statusCode() == status;
+    }
+    // A 429, or a 503 that says when to come back: the service asks to be left alone for a while.
+    [[nodiscard]] bool asksToWait() const
+    {
+        return isHttpStatus(429) || (isHttpStatus(503) && !apiError()->retryHint().isEmpty());
     }
 
     bool operator==(const ClientError&) const = default;

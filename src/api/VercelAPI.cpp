@@ -2,6 +2,9 @@
 
 #include "storage/KeychainManager.h"
 
+#include <QDateTime>
+#include <QLocale>
+#include <QTimeZone>
 #include <QHostAddress>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
@@ -14,6 +17,8 @@
 #include <QCoroNetworkReply>
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 
 #include <memory>
 
@@ -64,10 +69,82 @@ bool isHttpStatusError(QNetworkReply::NetworkError error)
            (code >= QNetworkReply::InternalServerError && code <= QNetworkReply::UnknownServerError);
 }
 
+// Retry-After is a number of seconds or an HTTP date; X-RateLimit-Reset is seconds since the epoch.
+RetryHint retryHintOf(const QNetworkReply& reply)
+{
+    RetryHint hint;
+    const QByteArray retryAfter = reply.rawHeader("Retry-After").trimmed();
+    bool ok = false;
+    const qint64 seconds = retryAfter.toLongLong(&ok);
+    if (ok && seconds >= 0) {
+        hint.afterSeconds = seconds;
+    } else if (!retryAfter.isEmpty()) {
+        // The HTTP date form, always in GMT: "Sun, 06 Nov 1994 08:49:37 GMT".
+        QDateTime at = QLocale::c().toDateTime(QString::fromLatin1(retryAfter), u"ddd, dd MMM yyyy HH:mm:ss 'GMT'"_s);
+        at.setTimeZone(QTimeZone::utc());
+        if (at.isValid())
+            hint.atMs = at.toMSecsSinceEpoch();
+    }
+    if (!hint.afterSeconds && !hint.atMs) {
+        const qint64 reset = reply.rawHeader("X-RateLimit-Reset").trimmed().toLongLong(&ok);
+        if (ok && reset > 0 && reset < std::numeric_limits<qint64>::max() / 1000)
+            hint.atMs = reset * 1000;
+    }
+    return hint;
+}
+
+QByteArray userAgent()
+{
+#ifdef QUORVANE_VERSION
+    return QByteArrayLiteral("Quorvane/" QUORVANE_VERSION);
+#else
+    return QByteArrayLiteral("Quorvane");
+#endif
+}
+
+// The body of a request that changes something. Qt's HTTP channel sends a request again, on a new
+// connection, when the connection closes after the request went out but before an answer began;
+// for a read that is harmless, for a redeploy it is a second build. Before it resends, the channel
+// rewinds the body; this body refuses every rewind, so such a request fails instead of going out
+// twice. An empty body is given too, so that a cancel is covered as well.
+class OneShotBody : public QIODevice
+{
+public:
+    explicit OneShotBody(QByteArray data, QObject* parent = nullptr) : QIODevice(parent), m_data(std::move(data))
+    {
+        open(QIODevice::ReadOnly);
+    }
+
+    [[nodiscard]] bool isSequential() const override { return false; }
+    [[nodiscard]] qint64 size() const override { return m_data.size(); }
+    bool seek(qint64) override { return false; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 n = std::min(maxSize, m_data.size() - pos());
+        if (n <= 0)
+            return -1;
+        std::memcpy(data, m_data.constData() + pos(), size_t(n));
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+};
+
 struct DeleteLater
 {
     void operator()(QObject* object) const { object->deleteLater(); }
 };
+
+void configure(QNetworkAccessManager& network)
+{
+    network.setCookieJar(new DiscardingCookieJar(&network));
+    network.setCache(nullptr);
+    network.setStrictTransportSecurityEnabled(false);
+}
 
 } // namespace
 
@@ -101,9 +178,7 @@ VercelAPI::VercelAPI(KeychainManager& keychain, QString baseURL, Timeouts timeou
 {
     while (m_baseURL.endsWith(u'/'))
         m_baseURL.chop(1);
-    m_network.setCookieJar(new DiscardingCookieJar(&m_network));
-    m_network.setCache(nullptr);
-    m_network.setStrictTransportSecurityEnabled(false);
+    configure(m_network);
 }
 
 Expected<QString, QString> VercelAPI::validateBaseURL(const QString& address)
@@ -159,6 +234,8 @@ APIError VercelAPI::errorForResponse(int statusCode, const QByteArray& body)
     if (!envelope || !envelope->has_value())
         return APIError::httpError(statusCode, std::nullopt);
     const EnvelopeError& error = **envelope;
+    // Only the service's own verdict on the token ends a session: a "missing token" answer (a
+    // proxy that strips the header, say) is shown, and the stored token is kept.
     if (error.invalidToken.value_or(false))
         return APIError::invalidToken();
     return APIError::httpError(statusCode, error.message);
@@ -192,14 +269,27 @@ QCoro::Task<ApiResult<VercelAPI::Response>> VercelAPI::exchange(QString path, QB
     request.setTransferTimeout(static_cast<int>(m_timeouts.idle.count()));
     request.setRawHeader("Authorization", "Bearer " + token->toLatin1());
     request.setRawHeader("Content-Type", "application/json");
+    request.setRawHeader("Accept", "application/json");
+    request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
 
+    // A change goes on a connection of its own, never on a kept-alive one that the service may be
+    // closing just then: since a change is never sent again, that close would fail it for nothing.
+    // Declared before the reply, so the reply goes first.
+    std::unique_ptr<QNetworkAccessManager, DeleteLater> ownConnection;
     std::unique_ptr<QNetworkReply, DeleteLater> reply;
-    if (method == "GET" && !body)
+    if (method == "GET" && !body) {
         reply.reset(m_network.get(request));
-    else if (body)
-        reply.reset(m_network.sendCustomRequest(request, method, *body));
-    else
-        reply.reset(m_network.sendCustomRequest(request, method));
+    } else {
+        ownConnection.reset(new QNetworkAccessManager);
+        configure(*ownConnection);
+        request.setRawHeader("Connection", "close");
+        // HTTP/1.1, where the refused rewind is what stops a resend; Qt's HTTP/2 path does not
+        // rewind bodies, so the guard would not be the one holding there.
+        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+        auto* once = new OneShotBody(body.value_or(QByteArray()));
+        reply.reset(ownConnection->sendCustomRequest(request, method, once));
+        once->setParent(reply.get());
+    }
 
     QTimer::singleShot(m_timeouts.total, reply.get(), [r = QPointer<QNetworkReply>(reply.get())] {
         if (r)
@@ -215,14 +305,18 @@ QCoro::Task<ApiResult<VercelAPI::Response>> VercelAPI::exchange(QString path, QB
     if (error == QNetworkReply::OperationCanceledError) {
         co_return unexpected(ClientError(TransportError{QNetworkReply::TimeoutError, u"The request timed out."_s}));
     }
+    if (error == QNetworkReply::ContentReSendError)
+        co_return unexpected(ClientError(TransportError{error, QString(notRepeatedMessage)}));
     if (error != QNetworkReply::NoError && !(status.isValid() && isHttpStatusError(error)))
         co_return unexpected(ClientError(TransportError{error, reply->errorString()}));
     if (!status.isValid())
         co_return unexpected(ClientError(APIError::invalidResponse()));
 
     Response response{status.toInt(), reply->readAll()};
-    if (response.statusCode < 200 || response.statusCode > 299)
-        co_return unexpected(ClientError(errorForResponse(response.statusCode, response.body)));
+    if (response.statusCode < 200 || response.statusCode > 299) {
+        co_return unexpected(
+            ClientError(errorForResponse(response.statusCode, response.body).withRetryHint(retryHintOf(*reply))));
+    }
     co_return response;
 }
 

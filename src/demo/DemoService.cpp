@@ -66,7 +66,6 @@ DemoService::DemoService(Timing timing, QObject* parent)
       m_random(m_timing.seed ? *m_timing.seed : QRandomGenerator::system()->generate())
 {
     m_sim.setFollowsWallClock(true);
-    m_sim.setSingleLiveProduction(true);
     // Nobody reads the log of a demo; a short one still helps when debugging it.
     m_sim.setRequestLogLimit(200);
     m_sim.addToken(QString(token), ApiSimulator::TokenKind::Valid);
@@ -130,6 +129,10 @@ void DemoService::seedAccount()
     };
     for (const Seed& seed : seeds) {
         DemoProject project{seed.account, m_sim.newProjectId(), seed.name, seed.org};
+        if (seed.name == u"recipe-box"_s || seed.name == u"docs"_s)
+            project.provider = ApiSimulator::GitMeta::Provider::GitLab;
+        else if (seed.name == u"status"_s)
+            project.provider = ApiSimulator::GitMeta::Provider::Bitbucket;
         m_sim.addProject(project.account, project.id, project.name, seed.framework);
         m_projects.push_back(std::move(project));
     }
@@ -204,11 +207,48 @@ void DemoService::seedHistory(const QString& account, qint64 now)
             oldest->production = true;
     }
 
-    for (const Slot& slot : slots) {
+    for (size_t k = 0; k < slots.size(); ++k) {
+        const Slot& slot = slots[k];
         ApiSimulator::DeploymentSpec deployment =
             newDeployment(m_projects[slot.project], slot.production, slot.git, slot.created);
         deployment.state = slot.state;
+        roughen(deployment, int(k));
         m_sim.addDeployment(deployment);
+    }
+}
+
+// The service's less tidy forms, spread by position so every account's first page shows most.
+void DemoService::roughen(ApiSimulator::DeploymentSpec& d, int k)
+{
+    const bool production = d.target == u"production"_s;
+    d.readyStateOnly = k % 5 == 1;
+    if (!production && d.state == "READY"_L1) {
+        if (k % 6 == 3)
+            d.aliasAssigned = QJsonValue(double(d.created + 42000)); // a preview that got an alias
+        else if (k % 8 == 5)
+            d.aliasAssigned = true;
+        else if (k % 8 == 7)
+            d.aliasAssigned = false;
+        // A deployment removed by its owner still shows in the service's list for a while.
+        if (k % 17 == 12)
+            d.state = u"DELETED"_s;
+    }
+    if (d.state == "ERROR"_L1 && k % 3 == 0) {
+        d.failedBeforeUpload = true;
+        d.git.reset();
+        d.errorCode = u"missing_files"_s;
+        d.errorMessage = u"Missing files"_s;
+    }
+    if (!d.git) {
+        if (k % 3 == 0)
+            d.withoutMeta = true;
+        else if (k % 4 == 1)
+            d.creator = ApiSimulator::Creator{u"system"_s, {}, {}, {}}; // a redeploy by an integration
+        else
+            d.cliActor = d.creator ? d.creator->username : m_user.login;
+    } else if (k % 10 == 6) {
+        d.cliActor = d.creator ? d.creator->username : m_user.login;
+        d.gitDirty = true;
     }
 }
 
@@ -227,8 +267,12 @@ ApiSimulator::DeploymentSpec DemoService::newDeployment(const DemoProject& proje
     const Person& who = byTeammate ? pick(m_teammates) : m_user;
     if (byTeammate)
         deployment.creator = ApiSimulator::Creator{who.uid, who.email, who.login, who.login};
+    // A team's previews of the storefront go to its staging environment now and then.
+    if (!production && project.name == u"storefront"_s && m_random.generateDouble() < 0.3)
+        deployment.target = u"staging"_s;
     if (git) {
         ApiSimulator::GitMeta meta;
+        meta.provider = project.provider;
         meta.sha = hexSha();
         meta.message = pick(commitMessages());
         meta.ref = production ? u"main"_s : pick(branches());
@@ -249,6 +293,7 @@ void DemoService::addNext()
     const bool production = m_random.generateDouble() < productionShare;
     const bool git = !project.org.isEmpty() && m_random.generateDouble() >= cliShare;
     ApiSimulator::DeploymentSpec deployment = newDeployment(project, production, git, -1);
+    deployment.readyStateOnly = m_random.generateDouble() < 0.25;
     const bool fails = m_random.generateDouble() < m_timing.failureRatio;
     deployment.lifecycle = ApiSimulator::Lifecycle{between(m_timing.minQueued, m_timing.maxQueued),
                                                    between(m_timing.minBuilding, m_timing.maxBuilding),

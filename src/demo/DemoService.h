@@ -35,7 +35,10 @@ struct DemoTiming
 // A lively account served by the local API simulator on the real clock, for the demo mode: a user,
 // two teams, projects with days of history, and every minute or so a new deployment in one of the
 // projects that queues, builds and ends ready or failed. Redeploys asked for through the API build
-// the same way. Runs on the thread that owns it, from its event loop.
+// the same way. The account shows the service's untidy forms as a real one does: items with
+// readyState only, aliasAssigned as a time, true, false or null (older live ones keep theirs),
+// GitLab and Bitbucket meta, command-line meta, no meta, system creators, a staging target,
+// failures before upload and deleted items. Runs on the thread that owns it, from its event loop.
 class DemoService : public QObject
 {
     Q_OBJECT
@@ -71,6 +74,8 @@ private:
         QString id;
         QString name;
         QString org; // empty: deployed from the command line, without git meta
+        simulator::ApiSimulator::GitMeta::Provider provider =
+            simulator::ApiSimulator::GitMeta::Provider::GitHub;
     };
     struct Person
     {
@@ -88,6 +93,7 @@ private:
 
     void seedAccount();
     void seedHistory(const QString& account, qint64 now);
+    void roughen(simulator::ApiSimulator::DeploymentSpec& deployment, int position);
     void addNext();
     void scheduleNext(std::chrono::milliseconds delay);
     void rollRedeployLifecycle();

@@ -23,8 +23,17 @@ int main(int argc, char** argv)
                                         u"0"_s);
     const QCommandLineOption seedOption(u"seed"_s, u"Seed of the scenario, for the same account every run."_s,
                                         u"N"_s);
+    const QCommandLineOption logOption(
+        u"log"_s,
+        u"Append every request (method, target, headers with the token masked, body) to FILE, one JSON object a line."_s,
+        u"FILE"_s);
+    const QCommandLineOption rateOption(
+        u"rate-limit"_s, u"Allow each route N requests a minute, then answer 429 as the service does."_s,
+        u"N"_s);
     parser.addOption(portOption);
     parser.addOption(seedOption);
+    parser.addOption(logOption);
+    parser.addOption(rateOption);
     parser.process(app);
 
     bool portOk = false;
@@ -47,6 +56,22 @@ int main(int argc, char** argv)
     const QString extraToken = qEnvironmentVariable("QUORVANE_SIMULATOR_TOKEN");
     if (!extraToken.isEmpty())
         demo.simulator().addToken(extraToken, ApiSimulator::TokenKind::Valid);
+    if (parser.isSet(logOption) && !demo.simulator().setRequestLogFile(parser.value(logOption))) {
+        std::fprintf(stderr, "Cannot write the request log %s\n", qPrintable(parser.value(logOption)));
+        return 1;
+    }
+    if (parser.isSet(rateOption)) {
+        bool rateOk = false;
+        const int perMinute = parser.value(rateOption).toInt(&rateOk);
+        if (!rateOk || perMinute < 1) {
+            std::fprintf(stderr, "Invalid rate limit: %s\n", qPrintable(parser.value(rateOption)));
+            return 2;
+        }
+        using Route = ApiSimulator::Route;
+        for (Route route :
+             {Route::User, Route::Teams, Route::Projects, Route::Deployments, Route::Cancel, Route::Redeploy})
+            demo.simulator().setRateLimit(route, perMinute, 60'000);
+    }
     if (!demo.start(quint16(port))) {
         std::fprintf(stderr, "Cannot listen on 127.0.0.1:%u\n", port);
         return 1;

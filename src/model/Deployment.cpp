@@ -25,13 +25,16 @@ std::optional<DeploymentState> stateFromValue(const QJsonValue& value)
 
 // An unknown or missing state must not fail a page. The service may leave out "state"
 // while always sending "readyState" with the same strings; that is used only when
-// "state" itself is absent or null.
-DeploymentState decodeState(const ObjectReader& reader)
+// "state" itself is absent or null. The same raw text tells a deleted item.
+QJsonValue rawState(const ObjectReader& reader)
 {
     const QJsonValue state = reader.raw("state"_L1);
-    if (state.isUndefined() || state.isNull())
-        return stateFromValue(reader.raw("readyState"_L1)).value_or(DeploymentState::Queued);
-    return stateFromValue(state).value_or(DeploymentState::Queued);
+    return state.isUndefined() || state.isNull() ? reader.raw("readyState"_L1) : state;
+}
+
+DeploymentState decodeState(const ObjectReader& reader)
+{
+    return stateFromValue(rawState(reader)).value_or(DeploymentState::Queued);
 }
 
 // The service has sent both a boolean and a number here.
@@ -133,10 +136,19 @@ Pagination Pagination::decode(ObjectReader& reader)
 
 Decoded<DeploymentsResponse> DeploymentsResponse::fromJson(const QByteArray& body)
 {
-    auto page = decodePage(body, "deployments"_L1, &Deployment::decode);
+    // A deleted item must still be well formed: the page decodes whole or fails whole.
+    auto page = decodePage(body, "deployments"_L1, [](ObjectReader& reader) {
+        const bool deleted = rawState(reader) == QJsonValue(QString(deletedRawState));
+        return std::pair(Deployment::decode(reader), deleted);
+    });
     if (!page)
         return unexpected(page.error());
-    return DeploymentsResponse{std::move(page->first), page->second};
+    DeploymentsResponse response;
+    response.deployments.reserve(page->first.size());
+    for (auto& [deployment, deleted] : page->first)
+        (deleted ? response.deleted : response.deployments).append(std::move(deployment));
+    response.pagination = page->second;
+    return response;
 }
 
 } // namespace quorvane

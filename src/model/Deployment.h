@@ -24,6 +24,8 @@ enum class DeploymentState
 [[nodiscard]] QString rawString(DeploymentState state);
 // Exact, case-sensitive match of one of the seven raw strings.
 [[nodiscard]] std::optional<DeploymentState> deploymentStateFromRaw(QStringView raw);
+// The raw state of a deployment that no longer exists; not one of the seven.
+inline constexpr QLatin1StringView deletedRawState{"DELETED"};
 // Queued, initializing or building: on its way, and still cancelable.
 [[nodiscard]] bool isUnfinished(DeploymentState state);
 
@@ -140,8 +142,12 @@ template <class F> auto decodePage(const QByteArray& body, QLatin1StringView lis
 
 struct DeploymentsResponse
 {
+    // Every item but the deleted ones, in the order the service sent them.
     QList<Deployment> deployments;
     std::optional<Pagination> pagination;
+    // Items the service reports as "DELETED": they no longer exist, so they are no list entry and
+    // no unfinished build; they are kept apart so a list can drop what it still shows of them.
+    QList<Deployment> deleted;
 
     bool operator==(const DeploymentsResponse&) const = default;
 

@@ -8,6 +8,7 @@
 #include "storage/SettingsManager.h"
 #include "store/DeploymentStore.h"
 #include "store/NotificationManager.h"
+#include "views/screens/ScreenServices.h"
 
 #include <QGuiApplication>
 #include <cstdio>
@@ -38,6 +39,7 @@ AppDelegate::~AppDelegate()
 
 void AppDelegate::applicationDidFinishLaunching()
 {
+    m_panelKnownDark = menubaricon::panelKnownDark(qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
     setupStatusItem();
     setupPopover();
     setupObservers();
@@ -75,6 +77,8 @@ void AppDelegate::setupStatusItem()
 
 void AppDelegate::setupPopover()
 {
+    // The settings page reads and writes these through QML; the scene is built later.
+    useServices(m_collaborators.settings, m_collaborators.notifications);
     m_content = std::make_unique<PopoverContentController>(m_collaborators.store, m_collaborators.theme);
     m_popover = std::make_unique<Popover>(*m_content);
     m_popover->setOrdinaryWindow(!m_statusItem);
@@ -95,7 +99,8 @@ void AppDelegate::setupObservers()
                               });
     m_cancellables << connect(&m_collaborators.messages, &MessageCenter::menuBarIconSettingChanged, this,
                               [this] { updateMenuBarIcon(m_currentIconState); });
-    // The plain triangle is drawn in the panel's foreground, which follows the appearance.
+    // The plain triangle is drawn in the panel's foreground, which (unless the preference or the
+    // desktop says otherwise) follows the appearance.
     m_cancellables << connect(&m_collaborators.appearance, &Appearance::isDarkChanged, this,
                               [this] { updateMenuBarIcon(m_currentIconState); });
 }
@@ -106,8 +111,10 @@ void AppDelegate::updateMenuBarIcon(MenuBarIconState state)
         return;
     }
     m_currentIconState = state;
-    const QColor color = menubaricon::colorFor(state, m_collaborators.settings.dynamicMenuBarIcon(),
-                                               m_collaborators.appearance.isDark());
+    const bool darkPanel = menubaricon::drawForDarkPanel(m_collaborators.settings.trayIconColor(), m_panelKnownDark,
+                                                         m_collaborators.appearance.isDark());
+    const QColor color =
+        menubaricon::colorFor(state, m_collaborators.settings.dynamicMenuBarIcon(), darkPanel);
     // Every refresh broadcasts the state; handing the tray host the same picture again would cost
     // it a redraw (and a round trip over the bus) every ten seconds for nothing.
     if (color != m_drawnColor) {
@@ -118,21 +125,39 @@ void AppDelegate::updateMenuBarIcon(MenuBarIconState state)
 
 void AppDelegate::togglePopover()
 {
-    if (!m_statusItem || !m_popover) {
+    if (!m_popover) {
         return;
     }
     if (m_popover->isShown()) {
         m_popover->close();
     } else if (!m_popover->justClosedByDeactivation()) {
-        m_popover->show(m_statusItem->geometry());
+        openPopover();
     }
+}
+
+void AppDelegate::openPopover()
+{
+    if (!m_popover || m_popover->isShown()) {
+        return;
+    }
+    // Asked for over the bus or without a tray, there is no icon to stand beside: the pointer
+    // (where the user just clicked a bar or a launcher) stands in.
+    m_popover->show(m_statusItem ? m_statusItem->geometry() : QRect());
 }
 
 void AppDelegate::showWithoutTray()
 {
+    if (m_reachableOverBus) {
+        std::fprintf(stderr, "Quorvane: no system tray was found on this desktop, so Quorvane opens as a "
+                             "window instead. Closing the window hides it; starting Quorvane again (or a "
+                             "status bar module, see quorvane --help) brings it back.\n");
+        m_popover->show(QRect());
+        return;
+    }
     std::fprintf(stderr, "Quorvane: no system tray was found on this desktop, so Quorvane opens as a "
                          "window instead. Closing the window quits Quorvane.\n");
-    // With nothing in a tray to bring it back, a closed window would leave an unreachable process.
+    // With nothing in a tray or on the bus to bring it back, a closed window would leave an
+    // unreachable process.
     connect(m_popover.get(), &Popover::shownChanged, this, [](bool shown) {
         if (!shown) {
             QCoreApplication::quit();

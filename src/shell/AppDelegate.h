@@ -50,10 +50,16 @@ public:
     explicit AppDelegate(Collaborators collaborators, Tray tray = Tray::Detect, QObject* parent = nullptr);
     ~AppDelegate() override;
 
+    // The instance can be reached over the session bus (a second launch opens its popup): without
+    // a tray, closing the window then hides it instead of quitting. Before launching.
+    void setReachableOverBus(bool reachable) { m_reachableOverBus = reachable; }
+
     void applicationDidFinishLaunching();
     void applicationWillTerminate();
 
     void togglePopover();
+    // Opens the popup unless it is open already (a second launch asks for this).
+    void openPopover();
 
     [[nodiscard]] QSystemTrayIcon* statusItem() const { return m_statusItem.get(); }
     [[nodiscard]] Popover* popover() const { return m_popover.get(); }
@@ -74,6 +80,8 @@ private:
     QList<QMetaObject::Connection> m_cancellables;
     MenuBarIconState m_currentIconState = MenuBarIconState::Normal;
     QColor m_drawnColor; // of the icon the tray has now; invalid before the first
+    bool m_panelKnownDark = false;
+    bool m_reachableOverBus = false;
 };
 
 } // namespace quorvane

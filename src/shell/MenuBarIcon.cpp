@@ -13,6 +13,32 @@ QColor foregroundColor(bool darkPanel)
     return darkPanel ? QColor(Qt::white) : QColor(Qt::black);
 }
 
+bool panelKnownDark(QStringView currentDesktop)
+{
+    bool gnome = false;
+    for (const QStringView name : currentDesktop.split(u':')) {
+        if (name.compare(u"GNOME-Classic", Qt::CaseInsensitive) == 0
+            || name.compare(u"GNOME-Flashback", Qt::CaseInsensitive) == 0) {
+            return false;
+        }
+        gnome = gnome || name.compare(u"GNOME", Qt::CaseInsensitive) == 0;
+    }
+    return gnome;
+}
+
+bool drawForDarkPanel(TrayIconColor preference, bool knownDarkPanel, bool darkAppearance)
+{
+    switch (preference) {
+    case TrayIconColor::Light:
+        return true;
+    case TrayIconColor::Dark:
+        return false;
+    case TrayIconColor::Auto:
+        break;
+    }
+    return knownDarkPanel || darkAppearance;
+}
+
 QImage makeMenuBarImage(int side)
 {
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "storage/MessageCenter.h"
+#include "storage/SettingsManager.h"
 
 #include <QColor>
 #include <QIcon>
@@ -18,6 +19,14 @@ inline constexpr QStringView redHex{u"FF3B30"};
 
 // The plain triangle's colour for a dark or a light panel.
 [[nodiscard]] QColor foregroundColor(bool darkPanel);
+
+// The desktop (XDG_CURRENT_DESKTOP's colon-separated names) draws its panel dark in either
+// appearance: GNOME Shell's top bar. Its Classic mode and GNOME Flashback follow the theme.
+[[nodiscard]] bool panelKnownDark(QStringView currentDesktop);
+
+// The plain triangle is drawn for a dark panel (white): forced by the preference, else where the
+// panel is known to be dark, else when the appearance is dark.
+[[nodiscard]] bool drawForDarkPanel(TrayIconColor preference, bool knownDarkPanel, bool darkAppearance);
 
 // The triangle (16 points wide, 14 high) in black, centred on a square canvas of side pixels:
 // trays ask for square icons. Its apex is at the top centre.

@@ -1,5 +1,6 @@
 #include "shell/Popover.h"
 
+#include "components/PopupMenus.h"
 #include "shell/PopoverContentController.h"
 #include "shell/PopoverPlacement.h"
 
@@ -42,7 +43,26 @@ protected:
 
 } // namespace
 
-Popover::Popover(PopoverContentController& content, QObject* parent) : QObject(parent), m_content(content) {}
+Popover::Popover(PopoverContentController& content, QObject* parent) : QObject(parent), m_content(content)
+{
+    // A menu of the popup's own takes the pointer grab and activation; neither means the user
+    // clicked elsewhere, and both come back when it closes.
+    auto& menus = PopupMenus::shared();
+    connect(&menus, &PopupMenus::opened, this, [this] {
+        if (isShown() && usesPointerGrab()) {
+            m_view->setMouseGrabEnabled(false);
+        }
+    });
+    connect(&menus, &PopupMenus::closed, this, [this] {
+        if (!isShown()) {
+            return;
+        }
+        m_view->requestActivate();
+        if (usesPointerGrab()) {
+            grabPointer(grabAttempts);
+        }
+    });
+}
 
 Popover::~Popover() = default;
 
@@ -161,7 +181,7 @@ void Popover::onActiveChanged()
 {
     if (m_view->isActive()) {
         m_wasActive = true;
-    } else if (m_wasActive && isShown() && !m_ordinaryWindow) {
+    } else if (m_wasActive && isShown() && !m_ordinaryWindow && !PopupMenus::shared().isOpen()) {
         m_sinceDeactivation.start();
         close();
     }

@@ -3,6 +3,7 @@
 #include "components/Theme.h"
 #include "store/DeploymentStore.h"
 
+#include <QCoreApplication>
 #include <QQmlEngine>
 #include <QQuickView>
 #include <QVariantMap>
@@ -12,6 +13,7 @@
 Q_IMPORT_QML_PLUGIN(com_quorvane_componentsPlugin)
 Q_IMPORT_QML_PLUGIN(com_quorvane_views_navigationPlugin)
 Q_IMPORT_QML_PLUGIN(com_quorvane_views_screensPlugin)
+Q_IMPORT_QML_PLUGIN(com_quorvane_views_listPlugin)
 
 using namespace Qt::StringLiterals;
 
@@ -35,6 +37,10 @@ bool PopoverContentController::loadView(QQuickView& view)
 {
     m_view = &view;
     addApplicationImportPath(*view.engine());
+    // A view's engine, unlike an application engine, leaves Qt.quit() (the settings page's Quit)
+    // unanswered.
+    connect(view.engine(), &QQmlEngine::quit, QCoreApplication::instance(), &QCoreApplication::quit,
+            Qt::QueuedConnection);
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.setInitialProperties({{u"store"_s, QVariant::fromValue(&m_store())}});
     updateBackground();

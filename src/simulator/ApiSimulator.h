@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+class QFile;
 class QTcpSocket;
 
 namespace quorvane::simulator {
@@ -54,7 +55,8 @@ public:
     // then it is taken by every request of its route and, for the kinds that use the normal answer
     // (mutate, hold, stall mid-body), that answer may be the token error.
     // respond, stall, drop and redirect answer without running the route, so a cancel or redeploy
-    // they catch changes nothing; mutate, hold and stall mid-body run it at receive time.
+    // they catch changes nothing; mutate, hold, stall mid-body and close after applying run it at
+    // receive time.
     struct Fault
     {
         enum class Kind
@@ -65,7 +67,8 @@ public:
             Stall,
             StallMidBody,
             Drop,
-            Redirect
+            Redirect,
+            CloseAfterApplying
         };
 
         Kind kind = Kind::Respond;
@@ -75,6 +78,7 @@ public:
         QByteArray body;
         QByteArray contentType;
         QByteArray location;
+        QList<std::pair<QByteArray, QByteArray>> headers; // added to respond's answer
         std::function<void(QJsonObject&)> mutate;
 
         // Status, body and content type exactly as given (an empty content type sends none).
@@ -92,6 +96,15 @@ public:
         static Fault drop();
         // Answers with a redirect status and the given Location, empty body.
         static Fault redirect(int status, QByteArray location);
+        // Runs the route (a cancel or redeploy takes effect), then closes the connection without
+        // answering, as a server does that goes away between acting and answering.
+        static Fault closeAfterApplying();
+
+        Fault& withHeader(QByteArray name, QByteArray value)
+        {
+            headers.append({std::move(name), std::move(value)});
+            return *this;
+        }
 
         Fault& times(int n)
         {
@@ -107,6 +120,13 @@ public:
 
     struct GitMeta
     {
+        // The meta keys differ by provider: githubCommitSha, gitlabCommitSha, bitbucketCommitSha ...
+        enum class Provider
+        {
+            GitHub,
+            GitLab,
+            Bitbucket
+        };
         QString sha;
         QString message;
         QString ref = QStringLiteral("main");
@@ -114,8 +134,10 @@ public:
         QString org;
         QString authorName;  // empty: the user's name
         QString authorLogin; // empty: the user's username
+        Provider provider = Provider::GitHub;
     };
 
+    // Empty fields are left out of the body: a system creator (an integration, a cron) has only a uid.
     struct Creator
     {
         QString uid;
@@ -130,6 +152,7 @@ public:
         qint64 queuedMs = 0;
         qint64 buildingMs = 0;
         QString finalState = QStringLiteral("READY");
+        qint64 deployingMs = 0; // after building, in DEPLOYING; 0: straight to the final state
     };
 
     struct DeploymentSpec
@@ -138,15 +161,28 @@ public:
         QString projectId;
         QString name;                            // empty: the project's name
         qint64 created = -1;                     // ms since the epoch; -1: now()
-        std::optional<QString> target;           // "production", or none for a preview
+        std::optional<QString> target;           // "production", a custom environment, or none for a preview
         QString state = QStringLiteral("READY"); // ignored while a lifecycle is given
         std::optional<QString> url;              // none: "<name>-<random>.vercel.app"
-        // Sent as is when set; undefined: the ready time for a ready production deployment, else null.
+        // Sent as is when set; undefined: the ready time for a ready production deployment (kept
+        // when newer ones go live, as the service does), else null.
         QJsonValue aliasAssigned = QJsonValue(QJsonValue::Undefined);
         std::optional<GitMeta> git;          // none: a command-line deployment with empty meta
         std::optional<Creator> creator;      // none: the user
         std::optional<QString> inspectorUrl; // none: the web console address of the deployment
         std::optional<Lifecycle> lifecycle;
+
+        // The service's less tidy forms.
+        bool readyStateOnly = false;     // no "state" key, only "readyState"
+        bool withoutMeta = false;        // no "meta" key at all
+        bool failedBeforeUpload = false; // url and inspectorUrl null
+        // From the command line: meta carries "actor" (and "gitDirty" when the tree had changes),
+        // beside any git keys; source is "cli".
+        std::optional<QString> cliActor;
+        bool gitDirty = false;
+        // For ERROR; empty: a build failure's code and message.
+        QString errorCode;
+        QString errorMessage;
     };
 
     struct LoggedRequest
@@ -177,6 +213,8 @@ public:
     [[nodiscard]] quint16 port() const;
     // "http://127.0.0.1:PORT", no trailing slash.
     [[nodiscard]] QUrl baseUrl() const;
+    // Connections accepted so far.
+    [[nodiscard]] int connectionCount() const;
 
     void addToken(const QString& token, TokenKind kind, const QString& scopeTeamId = {});
     void setTokenKind(const QString& token, TokenKind kind);
@@ -213,6 +251,15 @@ public:
     // An aliasAssigned given when adding the deployment still wins.
     void setSingleLiveProduction(bool on);
 
+    // A budget of requests per window for one route, counted on the simulator's clock from the first
+    // request of a window; past it the route answers 429 with the service's limit headers. Every
+    // answer of a limited route carries the X-RateLimit headers. total 0 lifts the limit.
+    void setRateLimit(Route route, int total, qint64 windowMs);
+
+    // Appends every request (method, target, headers with the token masked, body) to the file as
+    // one JSON object per line; an empty path stops. False when the file cannot be opened.
+    bool setRequestLogFile(const QString& path);
+
     // A replaced fault is forgotten; a fault whose count is used up is removed.
     void setFault(Route route, Fault fault);
     void clearFaults();
@@ -231,6 +278,11 @@ public:
     SampleAccount seedSample();
     // Adds count ready deployments, one minute apart going back from now.
     void seedBulk(const QString& account, const QString& projectId, int count);
+    // Adds to a project one deployment of each of the service's less tidy forms: readyState
+    // only, aliasAssigned as number, true, false and null, no meta, a system creator, GitLab and
+    // Bitbucket meta, command-line meta, a custom target, a failure before upload, an ERROR with
+    // its code, DEPLOYING, ANALYZING and DELETED. Returns their uids, newest first.
+    QStringList seedRealForms(const QString& account, const QString& projectId);
 
     // Random ids in the service's forms.
     QString newDeploymentId(); // "dpl_" + 28 base62
@@ -289,6 +341,13 @@ private:
         QByteArray contentType;
         QList<std::pair<QByteArray, QByteArray>> extraHeaders;
     };
+    struct RateWindow
+    {
+        int total = 0;
+        qint64 windowMs = 0;
+        qint64 startedAt = 0;
+        int used = 0;
+    };
     struct Held
     {
         QPointer<QTcpSocket> socket;
@@ -316,6 +375,10 @@ private:
     // A newer production deployment of the same project is ready at t.
     [[nodiscard]] bool supersededAt(const Deployment& d, qint64 t) const;
     void syncClock();
+    // The 429 to answer when the route's budget is spent; else counts the request. Either way
+    // adds the limit headers to headers.
+    std::optional<Answer> spendBudget(Route route, QList<std::pair<QByteArray, QByteArray>>& headers);
+    void writeLogLine(const LoggedRequest& request);
     [[nodiscard]] QJsonObject deploymentJson(const Deployment& d) const;
     [[nodiscard]] QJsonObject userJson() const;
     [[nodiscard]] QJsonObject teamJson(const Team& t) const;
@@ -330,11 +393,13 @@ private:
 
     static Answer envelope(int status, const QString& code, const QString& message,
                            std::optional<bool> invalidToken = {});
+    [[nodiscard]] Answer rateLimited(const RateWindow& w) const;
     // The head (status line and headers) and the body of an answer on the wire.
     static std::pair<QByteArray, QByteArray> serialize(const Answer& a);
 
     std::unique_ptr<SimulatorHttpServer> m_server;
     quint16 m_port = 0;
+    int m_connections = 0;
     QRandomGenerator m_random;
     qint64 m_now;
     bool m_followsWallClock = false;
@@ -348,6 +413,8 @@ private:
     std::vector<Deployment> m_deployments;
     std::optional<Lifecycle> m_redeployLifecycle;
     std::map<Route, Fault> m_faults;
+    std::map<Route, RateWindow> m_rateLimits;
+    std::unique_ptr<QFile> m_logFile;
     std::vector<Held> m_held;
     QList<LoggedRequest> m_log;
 };

@@ -126,7 +126,8 @@ QCoro::Task<std::optional<QString>> KeychainManager::read(Item item)
         QMutexLocker lock(&m_mutex);
         const Slot& s = slot(item);
         if (s.loaded) {
-            co_return s.value;
+            std::optional<QString> current = s.value;
+            co_return current;
         }
         startedAt = s.generation;
     }
@@ -140,9 +141,11 @@ QCoro::Task<std::optional<QString>> KeychainManager::read(Item item)
 
     QMutexLocker lock(&m_mutex);
     Slot& s = slot(item);
-    // A save, delete or clearAll made meanwhile knows better than this read.
+    // A save, delete or clearAll made meanwhile knows better than this read. A copy: GCC 12 moves
+    // out of a member named in co_return, which would empty the cache.
     if (s.generation != startedAt) {
-        co_return s.value;
+        std::optional<QString> current = s.value;
+        co_return current;
     }
     // Remembered whatever the outcome: a store that failed once is not asked again until the value
     // is next written or cleared.
@@ -153,23 +156,23 @@ QCoro::Task<std::optional<QString>> KeychainManager::read(Item item)
 
 QCoro::Task<bool> KeychainManager::save(Item item, QString value)
 {
-    std::uint64_t startedAt = 0;
+    // The value just chosen is the one requests carry from now on, whatever the store answers and
+    // however long it takes: a hung daemon can hold the write for minutes, and a refused write
+    // leaves the old item gone anyway.
     {
         QMutexLocker lock(&m_mutex);
-        startedAt = ++slot(item).generation;
-    }
-
-    QFuture<bool> pending = replaceOnWorker(item, value.toUtf8());
-    const bool stored = co_await pending;
-
-    // Kept even when the store refused it: the old item is gone either way, and the value just
-    // chosen is the one requests must carry for the rest of this run.
-    QMutexLocker lock(&m_mutex);
-    Slot& s = slot(item);
-    if (s.generation == startedAt) {
-        s.value = std::move(value);
+        Slot& s = slot(item);
+        s.value = value;
         s.loaded = true;
+        ++s.generation;
     }
+    // A plain function up to here: the cache is written before the caller gets the task back.
+    return awaitStored(replaceOnWorker(item, value.toUtf8()));
+}
+
+QCoro::Task<bool> KeychainManager::awaitStored(QFuture<bool> pending)
+{
+    const bool stored = co_await pending;
     co_return stored;
 }
 

@@ -85,6 +85,7 @@ private:
 
     QCoro::Task<std::optional<QString>> read(Item item);
     QCoro::Task<bool> save(Item item, QString value);
+    static QCoro::Task<bool> awaitStored(QFuture<bool> pending);
     QCoro::Task<> remove(Item item);
     QFuture<SecretLookup> lookupOnWorker(Item item);
     QFuture<bool> replaceOnWorker(Item item, const QByteArray& data);

@@ -15,6 +15,30 @@ QString& sharedFileOverride()
 
 } // namespace
 
+TrayIconColor trayIconColorFromText(QStringView text)
+{
+    if (text == u"light") {
+        return TrayIconColor::Light;
+    }
+    if (text == u"dark") {
+        return TrayIconColor::Dark;
+    }
+    return TrayIconColor::Auto;
+}
+
+QString trayIconColorText(TrayIconColor color)
+{
+    switch (color) {
+    case TrayIconColor::Light:
+        return QStringLiteral("light");
+    case TrayIconColor::Dark:
+        return QStringLiteral("dark");
+    case TrayIconColor::Auto:
+        break;
+    }
+    return QStringLiteral("auto");
+}
+
 SettingsManager& SettingsManager::shared()
 {
     static auto* const instance = [] {
@@ -45,6 +69,7 @@ SettingsManager::SettingsManager(std::unique_ptr<QSettings> settings, MessageCen
     const std::pair<QLatin1StringView, QVariant> firstStart[] = {
         {notificationsEnabledKey, true}, {notifyOnSuccessKey, false}, {notifyOnFailureKey, true},
         {dynamicMenuBarIconKey, true},   {refreshIntervalKey, 10.0},
+        {trayIconColorKey, QStringLiteral("auto")},
     };
     bool wrote = false;
     for (const auto& [key, value] : firstStart) {
@@ -62,6 +87,7 @@ SettingsManager::SettingsManager(std::unique_ptr<QSettings> settings, MessageCen
     m_notifyOnFailure = m_settings->value(notifyOnFailureKey).toBool();
     m_dynamicMenuBarIcon = m_settings->value(dynamicMenuBarIconKey).toBool();
     m_refreshInterval = m_settings->value(refreshIntervalKey).toDouble();
+    m_trayIconColor = trayIconColorFromText(m_settings->value(trayIconColorKey).toString());
 }
 
 SettingsManager::~SettingsManager() = default;
@@ -90,6 +116,15 @@ void SettingsManager::setNotifyOnFailure(bool enabled)
 void SettingsManager::setDynamicMenuBarIcon(bool enabled)
 {
     assign(m_dynamicMenuBarIcon, dynamicMenuBarIconKey, enabled, &SettingsManager::dynamicMenuBarIconChanged);
+    m_messages.postMenuBarIconSettingChanged();
+}
+
+void SettingsManager::setTrayIconColor(TrayIconColor color)
+{
+    m_trayIconColor = color;
+    m_settings->setValue(trayIconColorKey, trayIconColorText(color));
+    m_settings->sync();
+    Q_EMIT trayIconColorChanged();
     m_messages.postMenuBarIconSettingChanged();
 }
 

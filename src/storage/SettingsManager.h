@@ -9,6 +9,19 @@ namespace quorvane {
 
 class MessageCenter;
 
+// The plain tray icon's colour: picked from the desktop, or a light icon (for dark panels) or a
+// dark icon (for light panels) whatever the desktop says.
+enum class TrayIconColor
+{
+    Auto,
+    Light,
+    Dark
+};
+
+// "auto", "light" or "dark"; any other text (or none) reads as Auto.
+[[nodiscard]] TrayIconColor trayIconColorFromText(QStringView text);
+[[nodiscard]] QString trayIconColorText(TrayIconColor color);
+
 // The user's preferences, kept in a settings file so they survive restarts.
 //
 // Every assignment writes through at once and signals, also when the value is the one already held:
@@ -28,6 +41,8 @@ class SettingsManager : public QObject
     // The tray icon takes the colour of the newest deployment's state.
     Q_PROPERTY(bool dynamicMenuBarIcon READ dynamicMenuBarIcon WRITE setDynamicMenuBarIcon NOTIFY
                    dynamicMenuBarIconChanged)
+    // The plain tray icon's colour as text: "auto", "light" (a white icon) or "dark" (a black one).
+    Q_PROPERTY(QString trayIconColor READ trayIconColorName WRITE setTrayIconColorName NOTIFY trayIconColorChanged)
     // Seconds between refreshes as stored; read at start only, the refresh runs on its own period.
     Q_PROPERTY(double refreshInterval READ refreshInterval CONSTANT)
 
@@ -37,6 +52,7 @@ public:
     static constexpr QLatin1StringView notifyOnFailureKey{"notifyOnFailure"};
     static constexpr QLatin1StringView dynamicMenuBarIconKey{"dynamicMenuBarIcon"};
     static constexpr QLatin1StringView refreshIntervalKey{"refreshInterval"};
+    static constexpr QLatin1StringView trayIconColorKey{"trayIconColor"};
 
     // The process-wide instance over the user's settings file in the XDG config folder
     // ($XDG_CONFIG_HOME/Quorvane/Quorvane.conf); created on first use, never destroyed.
@@ -54,12 +70,18 @@ public:
     [[nodiscard]] bool notifyOnFailure() const { return m_notifyOnFailure; }
     [[nodiscard]] bool dynamicMenuBarIcon() const { return m_dynamicMenuBarIcon; }
     [[nodiscard]] double refreshInterval() const { return m_refreshInterval; }
+    [[nodiscard]] TrayIconColor trayIconColor() const { return m_trayIconColor; }
+    [[nodiscard]] QString trayIconColorName() const { return trayIconColorText(m_trayIconColor); }
 
     void setNotificationsEnabled(bool enabled);
     void setNotifyOnSuccess(bool enabled);
     void setNotifyOnFailure(bool enabled);
     // Also posts menuBarIconSettingChanged, so the icon is redrawn.
     void setDynamicMenuBarIcon(bool enabled);
+    // Also posts menuBarIconSettingChanged.
+    void setTrayIconColor(TrayIconColor color);
+    // A text that names no colour is written as "auto".
+    void setTrayIconColorName(const QString& name) { setTrayIconColor(trayIconColorFromText(name)); }
 
     // Where the values are written.
     [[nodiscard]] QString fileName() const;
@@ -69,6 +91,7 @@ Q_SIGNALS:
     void notifyOnSuccessChanged();
     void notifyOnFailureChanged();
     void dynamicMenuBarIconChanged();
+    void trayIconColorChanged();
 
 private:
     void assign(bool& field, QLatin1StringView key, bool value, void (SettingsManager::*changed)());
@@ -80,6 +103,7 @@ private:
     bool m_notifyOnFailure = true;
     bool m_dynamicMenuBarIcon = true;
     double m_refreshInterval = 10.0;
+    TrayIconColor m_trayIconColor = TrayIconColor::Auto;
 };
 
 } // namespace quorvane

@@ -5,8 +5,10 @@
 #include "storage/SettingsManager.h"
 #include "store/NotificationManager.h"
 
+#include <QDateTime>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -178,9 +180,14 @@ QCoro::Task<> DeploymentStore::loadInitialData()
     if (session == m_session || m_signInsRunning == 0) {
         setIsLoading(false);
     }
-    if (stillSignedIn()) {
+    if (stillSignedIn() && !m_waitingForService) {
         startRefreshTimer();
     }
+}
+
+QCoro::Task<> DeploymentStore::storeToken(KeychainManager& keychain, QString token)
+{
+    co_await keychain.saveToken(std::move(token));
 }
 
 QCoro::Task<bool> DeploymentStore::signIn(QString token)
@@ -201,8 +208,9 @@ QCoro::Task<bool> DeploymentStore::signIn(QString token)
         co_return false;
     }
 
-    // A failed write leaves the user signed in for this run; the token store keeps it in memory.
-    co_await m_keychain.saveToken(std::move(token));
+    // Not awaited: the token store holds the token in memory at once, and a hung or refusing
+    // keyring must not hold the sign-in; a failed write leaves the user signed in for this run.
+    spawn(storeToken(m_keychain, std::move(token)));
     setCurrentUser(*checked);
     setIsScopedToken(!checked->has_value());
     setIsAuthenticated(true);
@@ -217,6 +225,7 @@ void DeploymentStore::signOut()
 {
     ++m_session;
     stopRefreshTimer();
+    m_waitingForService = false;
     // The token store forgets both values at once; the items go in the background.
     spawn(m_keychain.clearAll());
 
@@ -245,6 +254,10 @@ void DeploymentStore::handleError(const ClientError& error)
         return;
     }
     setError(error.description());
+    if (error.asksToWait() && m_isAuthenticated) {
+        const qint64 now = m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch();
+        waitForService(waitFor(error.apiError()->retryHint(), now, m_refreshPeriod));
+    }
 }
 
 // ---- teams, projects and pages ----
@@ -287,6 +300,16 @@ void DeploymentStore::selectProject(std::optional<Project> project)
     spawn(loadDeployments());
 }
 
+bool DeploymentStore::selectTeam(const QString& teamId)
+{
+    return selectById(m_teams, teamId, &DeploymentStore::selectTeam);
+}
+
+bool DeploymentStore::selectProject(const QString& projectId)
+{
+    return selectById(m_projects, projectId, &DeploymentStore::selectProject);
+}
+
 void DeploymentStore::resetPaging()
 {
     setNextPage(std::nullopt);
@@ -327,14 +350,19 @@ QCoro::Task<> DeploymentStore::loadDeployments()
     }
 
     detectChanges(page->deployments);
+    forgetDeleted(page->deleted);
     std::optional<qint64> next;
     if (page->pagination) {
         next = page->pagination->next;
     }
-    merge(std::move(page->deployments), next);
+    merge(std::move(page->deployments), next, page->deleted);
     updateProductionDeploymentIds();
     updateMenuBarState();
     setError(std::nullopt);
+    // The service answers again: a manual refresh during a wait ends it.
+    if (m_waitingForService) {
+        startRefreshTimer();
+    }
 }
 
 void DeploymentStore::detectChanges(const QList<Deployment>& page)
@@ -362,7 +390,15 @@ void DeploymentStore::detectChanges(const QList<Deployment>& page)
     }
 }
 
-void DeploymentStore::merge(QList<Deployment> page, std::optional<qint64> next)
+void DeploymentStore::forgetDeleted(const QList<Deployment>& deleted)
+{
+    for (const Deployment& deployment : deleted) {
+        m_previousDeploymentStates.remove(deployment.uid);
+    }
+}
+
+void DeploymentStore::merge(QList<Deployment> page, std::optional<qint64> next,
+                            const QList<Deployment>& deleted)
 {
     if (!m_hasOlderPages) {
         setDeployments(std::move(page));
@@ -371,11 +407,18 @@ void DeploymentStore::merge(QList<Deployment> page, std::optional<qint64> next)
     }
 
     // Older items stay unless the fresh page has them, or they are newer than its oldest item
-    // and missing from it (deleted at the service meanwhile).
-    const qint64 boundary = page.isEmpty() ? std::numeric_limits<qint64>::max() : page.constLast().created;
+    // and missing from it (deleted at the service meanwhile), or the page reports them deleted.
+    // The page reaches as far back as its oldest item, deleted ones included.
+    qint64 boundary = page.isEmpty() ? std::numeric_limits<qint64>::max() : page.constLast().created;
+    for (const Deployment& deployment : deleted) {
+        boundary = std::min(boundary, deployment.created);
+    }
     QSet<QString> fresh;
-    fresh.reserve(page.size());
+    fresh.reserve(page.size() + deleted.size());
     for (const Deployment& deployment : std::as_const(page)) {
+        fresh.insert(deployment.uid);
+    }
+    for (const Deployment& deployment : deleted) {
         fresh.insert(deployment.uid);
     }
     // The kept items are moved over, not copied: with a long history this walk is the tick's cost.
@@ -420,6 +463,14 @@ QCoro::Task<> DeploymentStore::loadMore()
     }
     // Taken out rather than copied: a long history is extended a page at a time.
     QList<Deployment> extended = std::exchange(m_deployments, {});
+    if (!page->deleted.isEmpty()) {
+        QSet<QString> gone;
+        for (const Deployment& deployment : std::as_const(page->deleted)) {
+            gone.insert(deployment.uid);
+        }
+        extended.removeIf([&](const Deployment& deployment) { return gone.contains(deployment.uid); });
+        forgetDeleted(page->deleted);
+    }
     for (Deployment& deployment : page->deployments) {
         if (!shown.contains(deployment.uid)) {
             shown.insert(deployment.uid);
@@ -471,6 +522,7 @@ void DeploymentStore::stopRefreshTimer()
 void DeploymentStore::startRefreshTimer()
 {
     stopRefreshTimer();
+    m_waitingForService = false;
     auto timer = std::make_unique<QTimer>();
     timer->setInterval(m_refreshPeriod);
     timer->setTimerType(Qt::CoarseTimer);
@@ -484,14 +536,59 @@ void DeploymentStore::startRefreshTimer()
     m_refreshTimer = std::move(timer);
 }
 
+std::chrono::milliseconds DeploymentStore::waitFor(const RetryHint& hint, qint64 nowMs,
+                                                   std::chrono::milliseconds period)
+{
+    qint64 wait = period.count();
+    if (hint.afterSeconds) {
+        const qint64 seconds = std::max<qint64>(*hint.afterSeconds, 0);
+        wait = seconds >= longestWait.count() / 1000 ? longestWait.count() : seconds * 1000;
+    } else if (hint.atMs) {
+        wait = *hint.atMs - std::min(nowMs, *hint.atMs);
+    }
+    return std::chrono::milliseconds(
+        std::clamp<qint64>(wait, period.count(), std::max(period, longestWait).count()));
+}
+
+void DeploymentStore::waitForService(std::chrono::milliseconds wait)
+{
+    stopRefreshTimer();
+    auto timer = std::make_unique<QTimer>();
+    timer->setSingleShot(true);
+    timer->setInterval(wait);
+    timer->setTimerType(Qt::CoarseTimer);
+    QObject::connect(timer.get(), &QTimer::timeout, timer.get(), [store = QPointer(this)] {
+        if (store) {
+            store->tick();
+        }
+    });
+    timer->start();
+    m_refreshTimer = std::move(timer);
+    m_waitingForService = true;
+}
+
 void DeploymentStore::tick()
 {
+    // After a wait the service asked for, the regular period resumes with this request.
+    if (m_waitingForService) {
+        startRefreshTimer();
+    }
     spawn(refresh());
 }
 
 void DeploymentStore::fireRefreshTimer()
 {
     tick();
+}
+
+void DeploymentStore::startRefresh()
+{
+    spawn(refresh());
+}
+
+void DeploymentStore::startLoadMore()
+{
+    spawn(loadMore());
 }
 
 MenuBarIconState DeploymentStore::menuBarStateFor(const QList<Deployment>& deployments)

@@ -13,7 +13,9 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -73,6 +75,8 @@ class DeploymentStore : public QObject
 public:
     static constexpr int pageSize = 20;
     static constexpr std::chrono::milliseconds refreshPeriod{10'000};
+    // The longest the store waits when the service asks it to (a rate limit, an outage).
+    static constexpr std::chrono::milliseconds longestWait{15 * 60'000};
     static constexpr QLatin1StringView tokenExpiredMessage{
         "Your access token expired or was revoked. Create a new token to sign back in."};
 
@@ -146,14 +150,28 @@ public:
     void selectTeam(std::optional<Team> team);
     // Returns at once; the deployments of that project load in the background.
     void selectProject(std::optional<Project> project);
+    // The same for QML, which holds records only as copies: the id of one of teams() or projects(),
+    // empty for none. An id that is not among them changes nothing and answers false.
+    Q_INVOKABLE bool selectTeam(const QString& teamId);
+    Q_INVOKABLE bool selectProject(const QString& projectId);
 
     QCoro::Task<> loadProjects();
     QCoro::Task<> loadDeployments();
     // Appends the next older page.
     QCoro::Task<> loadMore();
 
+    // For views: refresh or loadMore run in the background to their end, counted among the
+    // pending tasks like the store's own.
+    Q_INVOKABLE void startRefresh();
+    Q_INVOKABLE void startLoadMore();
+
     // Replaces the refresh timer by a new one that first fires one period from now.
     void startRefreshTimer();
+    // How long to wait before the next timer request after the service asked for a pause: its
+    // Retry-After, else its X-RateLimit-Reset against nowMs, never less than period nor more than
+    // longestWait (a clock far off cannot stop polling for good).
+    static std::chrono::milliseconds waitFor(const RetryHint& hint, qint64 nowMs,
+                                             std::chrono::milliseconds period);
     void updateProductionDeploymentIds();
     void updateMenuBarState();
 
@@ -169,6 +187,10 @@ public:
     void fireRefreshTimer();
     // The period of timers started from now on.
     void setRefreshPeriodForTesting(std::chrono::milliseconds period) { m_refreshPeriod = period; }
+    // The wall clock (ms since the epoch) that X-RateLimit-Reset is read against.
+    void setClockForTesting(std::function<qint64()> clock) { m_clock = std::move(clock); }
+    // The refresh timer is a one-off wait the service asked for; the next tick resumes the period.
+    [[nodiscard]] bool isWaitingForService() const { return m_waitingForService; }
 
 Q_SIGNALS:
     void isAuthenticatedChanged();
@@ -202,6 +224,7 @@ private:
     [[nodiscard]] bool isCurrent(const Selection& startedWith) const;
 
     QCoro::Task<> start();
+    static QCoro::Task<> storeToken(KeychainManager& keychain, QString token);
     // What each timer tick runs: a refresh that the next tick does not wait for.
     void tick();
     void stopRefreshTimer();
@@ -212,7 +235,27 @@ private:
     QCoro::Task<> track(QCoro::Task<> task);
 
     void detectChanges(const QList<Deployment>& page);
-    void merge(QList<Deployment> page, std::optional<qint64> next);
+    // deleted: what the service reports deleted, dropped wherever the list still shows it.
+    void merge(QList<Deployment> page, std::optional<qint64> next, const QList<Deployment>& deleted);
+    void forgetDeleted(const QList<Deployment>& deleted);
+    // Replaces the refresh timer by a one-off wait of the given length.
+    void waitForService(std::chrono::milliseconds wait);
+
+    // An empty id chooses none; an id the list no longer holds changes nothing.
+    template <class T>
+    bool selectById(const QList<T>& list, const QString& id, void (DeploymentStore::*select)(std::optional<T>))
+    {
+        if (id.isEmpty()) {
+            (this->*select)(std::nullopt);
+            return true;
+        }
+        const auto found = std::ranges::find(list, id, &T::id);
+        if (found == list.cend()) {
+            return false;
+        }
+        (this->*select)(std::optional<T>(*found));
+        return true;
+    }
 
     // Every assignment signals, also of an equal value.
     template <class T> void assign(T& member, T value, void (DeploymentStore::*changed)())
@@ -262,6 +305,8 @@ private:
 
     std::unique_ptr<QTimer> m_refreshTimer;
     std::chrono::milliseconds m_refreshPeriod = refreshPeriod;
+    std::function<qint64()> m_clock;
+    bool m_waitingForService = false;
     QHash<QString, DeploymentState> m_previousDeploymentStates;
 
     // Moves on at every sign-in and sign-out, so an answer to a request of an earlier session is

@@ -4,6 +4,7 @@
 #include "simulator/ApiSimulator.h"
 #include "support/Coro.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QTcpServer>
 #include <QTest>
@@ -72,7 +73,7 @@ private Q_SLOTS:
         sim.reset();
     }
 
-    void getCarriesBearerAndContentTypeOnly()
+    void getCarriesBearerAndItsManners()
     {
         auto user = run(api->fetchUser());
         QVERIFY2(user, qPrintable(describe(user)));
@@ -84,8 +85,122 @@ private Q_SLOTS:
         QCOMPARE(log[0].target, u"/v2/user"_s);
         QCOMPARE(log[0].header("Authorization"), "Bearer " + token.toLatin1());
         QCOMPARE(log[0].header("Content-Type"), "application/json");
+        QCOMPARE(log[0].header("Accept"), "application/json");
+        QCOMPARE(log[0].header("User-Agent"), QByteArray("Quorvane/" QUORVANE_VERSION));
         QVERIFY(log[0].body.isEmpty());
         QVERIFY(log[0].header("Cookie").isEmpty());
+    }
+
+    // A connection that closes after the service acted, but before it answered, must not make the
+    // client ask again: a second redeploy is a second build. The GET before it leaves a kept-alive
+    // connection for the change to go out on, the case in which the network layer resends.
+    void changesReachTheServiceAtMostOnce_data()
+    {
+        QTest::addColumn<bool>("redeploy");
+        QTest::addColumn<bool>("warmConnection");
+        QTest::newRow("cancel, new connection") << false << false;
+        QTest::newRow("cancel, kept-alive connection") << false << true;
+        QTest::newRow("redeploy, new connection") << true << false;
+        QTest::newRow("redeploy, kept-alive connection") << true << true;
+    }
+
+    void changesReachTheServiceAtMostOnce()
+    {
+        QFETCH(bool, redeploy);
+        QFETCH(bool, warmConnection);
+        ApiSimulator::DeploymentSpec spec;
+        spec.projectId = sample.personalProjectIds.first();
+        spec.state = u"BUILDING"_s;
+        const QString building = sim->addDeployment(spec);
+        if (warmConnection)
+            QVERIFY(run(api->fetchUser()));
+        sim->clearLog();
+        const int before = sim->deploymentCount();
+
+        sim->setFault(redeploy ? Route::Redeploy : Route::Cancel, Fault::closeAfterApplying());
+        Deployment d;
+        d.uid = building;
+        d.name = u"portfolio"_s;
+        const auto result = redeploy ? run(api->redeploy(d)) : run(api->cancelDeployment(building));
+        QVERIFY(!result);
+        QVERIFY2(result.error().transportError(), qPrintable(describe(result)));
+        QCOMPARE(describe(result), QString(VercelAPI::notRepeatedMessage));
+        // Anything resent would have arrived by now: the client reported only after giving up.
+        QTest::qWait(200);
+        QCOMPARE(targets().size(), 1);
+        QCOMPARE(sim->deploymentCount(), before + (redeploy ? 1 : 0));
+        if (!redeploy)
+            QCOMPARE(sim->deploymentState(building), u"CANCELED"_s);
+    }
+
+    // Each change has a connection of its own, so none can meet a kept-alive connection that the
+    // service is closing just then; reads share theirs.
+    void changesGoOnFreshConnections()
+    {
+        ApiSimulator::DeploymentSpec spec;
+        spec.projectId = sample.personalProjectIds.first();
+        spec.state = u"BUILDING"_s;
+        QStringList building;
+        for (int i = 0; i < 2; ++i)
+            building << sim->addDeployment(spec);
+        const int before = sim->connectionCount();
+        QVERIFY(run(api->fetchUser()));
+        QVERIFY(run(api->fetchTeams()));
+        QCOMPARE(sim->connectionCount(), before + 1);
+        QVERIFY(run(api->cancelDeployment(building.at(0))));
+        QVERIFY(run(api->cancelDeployment(building.at(1))));
+        QVERIFY(run(api->fetchUser()));
+        QCOMPARE(sim->connectionCount(), before + 3);
+        QCOMPARE(sim->requests().last().header("Connection"), "Keep-Alive");
+        QCOMPARE(sim->requests().at(sim->requests().size() - 2).header("Connection"), "close");
+    }
+
+    // Reads may be repeated by the network layer; the fault still reaches the client as a failure.
+    void closedReadFails()
+    {
+        QVERIFY(run(api->fetchUser()));
+        sim->setFault(Route::Teams, Fault::closeAfterApplying());
+        auto teams = run(api->fetchTeams());
+        QVERIFY(!teams);
+        QVERIFY2(teams.error().transportError(), qPrintable(describe(teams)));
+        qInfo() << "GET /v2/teams reached the simulator" << targets().count(u"GET /v2/teams"_s) << "times";
+    }
+
+    void retryHintOfRateLimitsAndOutages_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QList<QByteArray>>("headers"); // name, value, name, value ...
+        QTest::addColumn<qint64>("afterSeconds");       // -1: none
+        QTest::addColumn<qint64>("atMs");               // -1: none
+        using H = QList<QByteArray>;
+        QTest::newRow("429 Retry-After wins") << 429 << H{"Retry-After", "42", "X-RateLimit-Reset", "1718000100"}
+                                              << qint64(42) << qint64(-1);
+        QTest::newRow("429 reset only") << 429 << H{"X-RateLimit-Reset", "1718000100"} << qint64(-1)
+                                        << qint64(1718000100000);
+        QTest::newRow("503 HTTP date") << 503 << H{"Retry-After", "Mon, 10 Jun 2024 06:15:00 GMT"} << qint64(-1)
+                                       << qint64(1718000100000);
+        QTest::newRow("503 without") << 503 << H{} << qint64(-1) << qint64(-1);
+        QTest::newRow("garbage") << 429 << H{"Retry-After", "soon", "X-RateLimit-Reset", "-5"} << qint64(-1)
+                                 << qint64(-1);
+    }
+
+    void retryHintOfRateLimitsAndOutages()
+    {
+        QFETCH(int, status);
+        QFETCH(QList<QByteArray>, headers);
+        QFETCH(qint64, afterSeconds);
+        QFETCH(qint64, atMs);
+        Fault fault = Fault::respond(status, R"({"error":{"code":"x","message":"Slow down"}})");
+        for (qsizetype i = 0; i + 1 < headers.size(); i += 2)
+            fault.withHeader(headers[i], headers[i + 1]);
+        sim->setFault(Route::User, fault);
+        auto user = run(api->fetchUser());
+        QVERIFY(!user);
+        QCOMPARE(describe(user), u"Vercel returned an error (%1): Slow down"_s.arg(status));
+        const RetryHint& hint = user.error().apiError()->retryHint();
+        QCOMPARE(hint.afterSeconds.value_or(-1), afterSeconds);
+        QCOMPARE(hint.atMs.value_or(-1), atMs);
+        QCOMPARE(user.error().asksToWait(), status == 429 || !hint.isEmpty());
     }
 
     void pathsAndQueries()
@@ -224,6 +339,11 @@ private Q_SLOTS:
                                         << u"Vercel returned an error (403): No access"_s;
         QTest::newRow("403 no flag") << 403 << QByteArray(R"({"error":{"code":"forbidden","message":"No access"}})")
                                      << u"Vercel returned an error (403): No access"_s;
+        QTest::newRow("403 missing token")
+            << 403
+            << QByteArray(
+                   R"({"error":{"code":"forbidden","message":"The request is missing an authentication token","missingToken":true}})")
+            << u"Vercel returned an error (403): The request is missing an authentication token"_s;
         QTest::newRow("403 no message") << 403 << QByteArray(R"({"error":{}})") << u"Vercel returned an error (403)"_s;
         QTest::newRow("500 html") << 500 << QByteArray("<html><body>Bad gateway</body></html>")
                                   << u"Vercel returned an error (500)"_s;
@@ -253,6 +373,25 @@ private Q_SLOTS:
         sim->setFault(Route::User, Fault::respond(status, body));
         QCOMPARE(describe(run(api->fetchUser())), message);
         QCOMPARE(VercelAPI::errorForResponse(status, body).errorDescription() == message, status < 200 || status > 299);
+    }
+
+    // Error bodies recorded from the simulator, as the service words them.
+    void recordedErrors()
+    {
+        const auto recorded = [](const char* name) {
+            QFile file(QStringLiteral(QUORVANE_TEST_DATA "/") + QLatin1StringView(name));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QByteArray limited = recorded("recorded-error-rate-limited.json");
+        QVERIFY(!limited.isEmpty());
+        sim->setFault(Route::User, Fault::respond(429, limited).withHeader("Retry-After", "60").times(1));
+        auto user = run(api->fetchUser());
+        QCOMPARE(describe(user), u"Vercel returned an error (429): Too many requests - try again in 60 seconds "
+                                 u"(more than 3, code: \"api-requests\")."_s);
+        QCOMPARE(user.error().apiError()->retryHint().afterSeconds, 60);
+        sim->setFault(Route::User, Fault::respond(403, recorded("recorded-error-missing-token.json")).times(1));
+        auto missing = run(api->fetchUser());
+        QCOMPARE(describe(missing), u"Vercel returned an error (403): The request is missing an authentication token"_s);
     }
 
     void sendIgnoresSuccessBodies()

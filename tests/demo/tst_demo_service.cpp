@@ -224,6 +224,11 @@ private Q_SLOTS:
 
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         bool multiLine = false;
+        bool olderLive = false;
+        struct
+        {
+            int deleted = 0;
+        } forms;
         for (const QString& account : std::as_const(accounts)) {
             const QByteArray where = accountName(account).toUtf8();
 
@@ -268,7 +273,8 @@ private Q_SLOTS:
             QVERIFY2(all->last().created < now - day, where.constData());
             QVERIFY2(std::none_of(all->begin(), all->end(), unfinished), where.constData());
 
-            // Each project is live at its newest production deployment, and only there.
+            // Each project is live at its newest production deployment; older ones keep the alias
+            // time they got, as the service's do, and the client takes the newest.
             QHash<QString, QList<Deployment>> byProject;
             for (const Deployment& d : *all) {
                 byProject[d.name].append(d);
@@ -285,12 +291,15 @@ private Q_SLOTS:
                 });
                 QVERIFY2(newestProduction != list.end(), qPrintable(project.name));
                 QVERIFY2(newestProduction->isLiveProduction(), qPrintable(project.name));
-                QCOMPARE(int(std::count_if(list.begin(), list.end(),
-                                           [](const Deployment& d) { return d.isLiveProduction(); })),
-                         1);
+                olderLive = olderLive || std::any_of(newestProduction + 1, list.end(), [](const Deployment& d) {
+                                             return d.isLiveProduction();
+                                         });
             }
+            forms.deleted += int(first->deleted.size());
         }
         QVERIFY(multiLine);
+        QVERIFY(olderLive);
+        QVERIFY(forms.deleted > 0);
     }
 
     void buildsAsTheClientSeesIt_data()

@@ -24,16 +24,6 @@ fail() {
     exit 1
 }
 
-# Waits up to $1 seconds for the command to succeed.
-wait_for() {
-    local seconds=$1; shift
-    local deadline=$((SECONDS + seconds))
-    until "$@" >/dev/null 2>&1; do
-        [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.1
-    done
-}
-
 # shellcheck source=x-with-tray.sh
 . "$here/x-with-tray.sh"
 start_x_with_tray "$work" || fail "no X server with a tray host"
@@ -43,23 +33,6 @@ QT_QPA_PLATFORM=xcb QUORVANE_COLOR_SCHEME=light "$app" --demo >"$work/app.log" 2
 app_pid=$!
 pids+=($app_pid)
 
-# A visible window of ours whose size the test names: the small one the tray host embeds is the
-# icon, the 380 x 500 one is the popup.
-our_window() {
-    local wanted=$1 w
-    for w in $(xdotool search --onlyvisible --class quorvane 2>/dev/null); do
-        eval "$(xdotool getwindowgeometry --shell "$w")"
-        if { [ "$wanted" = icon ] && [ "$WIDTH" -le 64 ] && [ "$HEIGHT" -le 64 ]; } \
-            || { [ "$wanted" = popup ] && [ "$WIDTH" -eq 380 ] && [ "$HEIGHT" -eq 500 ]; }; then
-            echo "$w"
-            return 0
-        fi
-    done
-    return 1
-}
-icon_window() { our_window icon; }
-popup_window() { our_window popup; }
-no_popup() { ! popup_window; }
 
 wait_for 20 icon_window || fail "no tray icon appeared"
 icon=$(icon_window)

@@ -2,6 +2,7 @@
 #   start_x_with_tray WORKDIR  -> a private Xvfb with trayer docked at the top right; exports
 #                                 DISPLAY and appends both processes to the array x_pids.
 # Returns non-zero, with a line on stderr, when either does not come up within ten seconds.
+# Also wait_for, and the finders of our windows on that display: icon_window, popup_window.
 x_pids=()
 
 start_x_with_tray() {
@@ -29,3 +30,31 @@ start_x_with_tray() {
     echo "the tray host did not start" >&2
     return 1
 }
+
+# wait_for SECONDS COMMAND...: runs the command until it succeeds; fails after that many seconds.
+wait_for() {
+    local seconds=$1; shift
+    local deadline=$((SECONDS + seconds))
+    until "$@" >/dev/null 2>&1; do
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.1
+    done
+}
+
+# A visible window of ours whose size the caller names: the small one the tray host embeds is the
+# icon, the 380 x 500 one is the popup.
+our_window() {
+    local wanted=$1 w
+    for w in $(xdotool search --onlyvisible --class quorvane 2>/dev/null); do
+        eval "$(xdotool getwindowgeometry --shell "$w")"
+        if { [ "$wanted" = icon ] && [ "$WIDTH" -le 64 ] && [ "$HEIGHT" -le 64 ]; } \
+            || { [ "$wanted" = popup ] && [ "$WIDTH" -eq 380 ] && [ "$HEIGHT" -eq 500 ]; }; then
+            echo "$w"
+            return 0
+        fi
+    done
+    return 1
+}
+icon_window() { our_window icon; }
+popup_window() { our_window popup; }
+no_popup() { ! popup_window; }

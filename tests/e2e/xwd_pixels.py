@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """Counts the pixels of an X window dump (xwd -silent) that are close to given colours.
 
-Usage: xwd_pixels.py DUMP RRGGBB [RRGGBB ...]
-Prints one line per colour: "RRGGBB COUNT", then "total COUNT".
+Usage: xwd_pixels.py DUMP [--rect X,Y,W,H] RRGGBB [RRGGBB ...]
+       xwd_pixels.py DUMP --png OUT.png
+Prints one line per colour: "RRGGBB COUNT", then "total COUNT"; with --rect only the pixels inside
+that rectangle count. --png writes the dump as a PNG instead.
 Only the TrueColor dumps of 24 or 32 bits per pixel that Xvfb writes are read; anything else is an
 error.
 """
 import struct
 import sys
+import zlib
 
 
 def read_dump(path):
@@ -28,7 +31,24 @@ def read_dump(path):
             value = int.from_bytes(row[x:x + step], order)
             pixels.append(((value & red_mask) >> shift(red_mask), (value & green_mask) >> shift(green_mask),
                            (value & blue_mask) >> shift(blue_mask)))
-    return pixels
+    return width, height, pixels
+
+
+def write_png(path, width, height, pixels):
+    raw = bytearray()
+    for y in range(height):
+        raw.append(0)
+        for r, g, b in pixels[y * width:(y + 1) * width]:
+            raw += bytes((r, g, b))
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n")
+        out.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
+        out.write(chunk(b"IDAT", zlib.compress(bytes(raw), 6)))
+        out.write(chunk(b"IEND", b""))
 
 
 def shift(mask):
@@ -38,8 +58,17 @@ def shift(mask):
 def main():
     if len(sys.argv) < 3:
         raise SystemExit(__doc__)
-    pixels = read_dump(sys.argv[1])
-    for hexcolor in sys.argv[2:]:
+    width, height, pixels = read_dump(sys.argv[1])
+    args = sys.argv[2:]
+    if args[0] == "--png":
+        write_png(args[1], width, height, pixels)
+        return
+    if args[0] == "--rect":
+        x0, y0, w, h = (int(v) for v in args[1].split(","))
+        pixels = [pixels[y * width + x] for y in range(max(0, y0), min(height, y0 + h))
+                  for x in range(max(0, x0), min(width, x0 + w))]
+        args = args[2:]
+    for hexcolor in args:
         want = tuple(int(hexcolor[i:i + 2], 16) for i in (0, 2, 4))
         near = sum(1 for p in pixels if all(abs(a - b) <= 24 for a, b in zip(p, want)))
         print(hexcolor, near)

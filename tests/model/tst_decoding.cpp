@@ -102,6 +102,37 @@ private Q_SLOTS:
         QCOMPARE(decodeOne(fields).state, expected);
     }
 
+    // "DELETED" read by the same rule as the state: such items are kept apart from the list, and a
+    // malformed one still fails the page.
+    void deletedItems_data()
+    {
+        QTest::addColumn<QByteArray>("fields");
+        QTest::addColumn<int>("deleted"); // -1: the page fails
+        QTest::newRow("state") << QByteArray(R"("state":"DELETED","readyState":"DELETED")") << 1;
+        QTest::newRow("readyState only") << QByteArray(R"("readyState":"DELETED")") << 1;
+        QTest::newRow("state wins") << QByteArray(R"("state":"READY","readyState":"DELETED")") << 0;
+        QTest::newRow("lower case is unknown") << QByteArray(R"("state":"deleted")") << 0;
+        QTest::newRow("in progress") << QByteArray(R"("readyState":"DEPLOYING")") << 0;
+        QTest::newRow("malformed") << QByteArray(R"("state":"DELETED","url":5)") << -1;
+    }
+
+    void deletedItems()
+    {
+        QFETCH(QByteArray, fields);
+        QFETCH(int, deleted);
+        const QByteArray body = R"({"deployments":[{"uid":"a","name":"n","created":2,)" + fields +
+                                R"(},{"uid":"b","name":"n","created":1,"state":"READY"}]})";
+        const auto response = DeploymentsResponse::fromJson(body);
+        QCOMPARE(bool(response), deleted >= 0);
+        if (!response)
+            return;
+        QCOMPARE(response->deleted.size(), deleted);
+        QCOMPARE(response->deployments.size(), 2 - deleted);
+        QCOMPARE(response->deployments.last().uid, u"b"_s);
+        if (deleted)
+            QCOMPARE(response->deleted.first().uid, u"a"_s);
+    }
+
     void aliasAssigned_data()
     {
         QTest::addColumn<QByteArray>("fields");

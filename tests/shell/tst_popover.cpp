@@ -1,7 +1,13 @@
 #include "ShellFixture.h"
+#include "components/NativeMenu.h"
+#include "components/PopupMenus.h"
 #include "shell/Popover.h"
 #include "shell/PopoverPlacement.h"
 
+#include <QJSEngine>
+#include <QJSValue>
+#include <QMenu>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
@@ -34,8 +40,10 @@ private Q_SLOTS:
     void backgroundFollowsAppearanceWhileOpen();
     void signedInShowsDeployments();
     void closesOnDeactivationAndOutsideClick();
+    void escapeGoesBackFromAPageBeforeClosing();
     void clickThatTookActivationDoesNotReopen();
     void withoutTrayIsOrdinaryWindow();
+    void ownMenuDoesNotCloseIt();
 };
 
 void PopoverTest::placement_data()
@@ -174,6 +182,33 @@ void PopoverTest::closesOnDeactivationAndOutsideClick()
     QVERIFY(!delegate.popover()->isShown());
 }
 
+void PopoverTest::escapeGoesBackFromAPageBeforeClosing()
+{
+    ShellFixture f(true);
+    AppDelegate delegate(f.collaborators(), AppDelegate::Tray::Always);
+    delegate.applicationDidFinishLaunching();
+    QTRY_VERIFY(!f.store->deployments().isEmpty());
+    delegate.togglePopover();
+    QQuickView* view = delegate.popover()->view();
+    QVERIFY(QTest::qWaitForWindowActive(view));
+    auto* main = view->rootObject()->findChild<QQuickItem*>(u"mainView"_s);
+    QVERIFY(main);
+    const auto destination = [main] {
+        return main->property("currentDestination").value<QJSValue>().property(u"kind"_s).toString();
+    };
+
+    QVERIFY(QMetaObject::invokeMethod(main, "toggleSettings"));
+    QCOMPARE(destination(), u"settings"_s);
+    // On a page, Escape goes back to the list and leaves the popup open.
+    QTest::keyClick(view, Qt::Key_Escape);
+    QVERIFY(delegate.popover()->isShown());
+    QTRY_COMPARE(destination(), u"list"_s);
+
+    // On the list, it closes the popup.
+    QTest::keyClick(view, Qt::Key_Escape);
+    QVERIFY(!delegate.popover()->isShown());
+}
+
 void PopoverTest::clickThatTookActivationDoesNotReopen()
 {
     ShellFixture f;
@@ -219,6 +254,54 @@ void PopoverTest::withoutTrayIsOrdinaryWindow()
     other.requestActivate();
     QTRY_VERIFY(other.isActive());
     QVERIFY(delegate.popover()->isShown());
+}
+
+void PopoverTest::ownMenuDoesNotCloseIt()
+{
+    ShellFixture f;
+    AppDelegate delegate(f.collaborators(), AppDelegate::Tray::Always);
+    delegate.applicationDidFinishLaunching();
+    delegate.togglePopover();
+    QQuickView* view = delegate.popover()->view();
+    QVERIFY(QTest::qWaitForWindowActive(view));
+
+    NativeMenu menu;
+    QJSEngine& js = *view->engine();
+    js.globalObject().setProperty(u"chosen"_s, u""_s);
+    const QJSValue sections = js.evaluate(uR"([[{ title: "Alpha", action: function() { chosen = "alpha" } }],
+                                                [], [{ title: "Beta", checked: true, action: function() { chosen = "beta" } }]])"_s);
+    QVERIFY(menu.popup(view->rootObject(), 10, 20, sections, 200));
+    QVERIFY(menu.isOpen());
+    QVERIFY(PopupMenus::shared().isOpen());
+    QMenu* native = menu.lastMenuForTesting();
+    QVERIFY(native != nullptr);
+    QCOMPARE(native->minimumWidth(), 200);
+    const QList<QAction*> actions = native->actions();
+    QCOMPARE(actions.size(), 3);
+    QVERIFY(actions[1]->isSeparator());
+    QVERIFY(!actions[0]->isCheckable());
+    QVERIFY(actions[2]->isChecked());
+
+    // The menu taking activation is not the user clicking elsewhere.
+    QWindow other;
+    other.resize(100, 100);
+    other.show();
+    other.requestActivate();
+    QTRY_VERIFY(other.isActive());
+    QVERIFY(delegate.popover()->isShown());
+
+    // Choosing runs the item's action once the menu is gone, and the popup takes activation back.
+    actions[2]->trigger();
+    native->close();
+    QTRY_COMPARE(js.globalObject().property(u"chosen"_s).toString(), u"beta"_s);
+    QVERIFY(!menu.isOpen());
+    QVERIFY(!PopupMenus::shared().isOpen());
+    QTRY_VERIFY(view->isActive());
+    QVERIFY(delegate.popover()->isShown());
+
+    // After that, losing activation closes it again.
+    other.requestActivate();
+    QTRY_VERIFY(!delegate.popover()->isShown());
 }
 
 QTEST_MAIN(PopoverTest)

@@ -2,6 +2,7 @@
 #include "components/Palette.h"
 #include "shell/MenuBarIcon.h"
 
+#include <QScopeGuard>
 #include <QSystemTrayIcon>
 #include <QTest>
 
@@ -51,6 +52,10 @@ private Q_SLOTS:
     void followsBroadcast();
     void rememberedStateRedrawnWhenPreferenceReturns();
     void plainIconFollowsPanelAppearance();
+    void plainIconColourPreference_data();
+    void plainIconColourPreference();
+    void knownDarkPanels_data();
+    void knownDarkPanels();
     void drawnPerSize_data();
     void drawnPerSize();
     void malformedStateKeepsIcon();
@@ -143,6 +148,84 @@ void TrayIconTest::plainIconFollowsPanelAppearance()
     // A coloured state keeps its colour on either panel.
     f.messages.postDeploymentStatusChanged(MenuBarIconState::Building);
     QTRY_VERIFY(sameRgb(iconImage(*delegate.statusItem(), 22).pixel(inside(22)), orange));
+}
+
+void TrayIconTest::plainIconColourPreference_data()
+{
+    QTest::addColumn<QString>("preference");
+    QTest::addColumn<QString>("desktop");
+    QTest::addColumn<bool>("darkAppearance");
+    QTest::addColumn<QColor>("expected");
+
+    // auto: GNOME Shell's top bar is dark in both appearances; elsewhere the appearance decides.
+    QTest::newRow("auto, GNOME, light") << u"auto"_s << u"GNOME"_s << false << white;
+    QTest::newRow("auto, ubuntu:GNOME, light") << u"auto"_s << u"ubuntu:GNOME"_s << false << white;
+    QTest::newRow("auto, KDE, light") << u"auto"_s << u"KDE"_s << false << black;
+    QTest::newRow("auto, KDE, dark") << u"auto"_s << u"KDE"_s << true << white;
+    QTest::newRow("auto, unset, light") << u"auto"_s << QString() << false << black;
+    // A text that names no colour is auto.
+    QTest::newRow("unknown, GNOME, light") << u"purple"_s << u"GNOME"_s << false << white;
+    QTest::newRow("unknown, XFCE, light") << u"purple"_s << u"XFCE"_s << false << black;
+    // light and dark hold whatever the desktop and the appearance.
+    QTest::newRow("light, XFCE, light") << u"light"_s << u"XFCE"_s << false << white;
+    QTest::newRow("light, GNOME, dark") << u"light"_s << u"GNOME"_s << true << white;
+    QTest::newRow("dark, GNOME, light") << u"dark"_s << u"GNOME"_s << false << black;
+    QTest::newRow("dark, KDE, dark") << u"dark"_s << u"KDE"_s << true << black;
+}
+
+void TrayIconTest::plainIconColourPreference()
+{
+    QFETCH(QString, preference);
+    QFETCH(QString, desktop);
+    QFETCH(bool, darkAppearance);
+    QFETCH(QColor, expected);
+
+    const QByteArray previousDesktop = qgetenv("XDG_CURRENT_DESKTOP");
+    const auto restore = qScopeGuard([&] { qputenv("XDG_CURRENT_DESKTOP", previousDesktop); });
+    qputenv("XDG_CURRENT_DESKTOP", desktop.toUtf8());
+
+    ShellFixture f;
+    // Set as the preferences file holds it before the start.
+    f.settings.setTrayIconColorName(preference);
+    f.appearance.setForcedScheme(darkAppearance ? Appearance::Scheme::Dark : Appearance::Scheme::Light);
+    AppDelegate delegate(f.collaborators(), AppDelegate::Tray::Always);
+    delegate.applicationDidFinishLaunching();
+    QVERIFY(sameRgb(iconImage(*delegate.statusItem(), 22).pixel(inside(22)), expected));
+
+    // Orange and red do not depend on it.
+    f.messages.postDeploymentStatusChanged(MenuBarIconState::Error);
+    QTRY_VERIFY(sameRgb(iconImage(*delegate.statusItem(), 22).pixel(inside(22)), red));
+    f.messages.postDeploymentStatusChanged(MenuBarIconState::Building);
+    QTRY_VERIFY(sameRgb(iconImage(*delegate.statusItem(), 22).pixel(inside(22)), orange));
+
+    // A change of the preference redraws the plain icon at once, without a restart.
+    f.messages.postDeploymentStatusChanged(MenuBarIconState::Normal);
+    QTRY_COMPARE(delegate.currentIconState(), MenuBarIconState::Normal);
+    const bool wasWhite = expected == white;
+    f.settings.setTrayIconColor(wasWhite ? TrayIconColor::Dark : TrayIconColor::Light);
+    QTRY_VERIFY(sameRgb(iconImage(*delegate.statusItem(), 22).pixel(inside(22)), wasWhite ? black : white));
+}
+
+void TrayIconTest::knownDarkPanels_data()
+{
+    QTest::addColumn<QString>("desktop");
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("GNOME") << u"GNOME"_s << true;
+    QTest::newRow("ubuntu:GNOME") << u"ubuntu:GNOME"_s << true;
+    QTest::newRow("lower case") << u"gnome"_s << true;
+    QTest::newRow("classic mode") << u"GNOME-Classic:GNOME"_s << false;
+    QTest::newRow("flashback") << u"GNOME-Flashback:GNOME"_s << false;
+    QTest::newRow("name inside another") << u"XGNOMEY"_s << false;
+    QTest::newRow("KDE") << u"KDE"_s << false;
+    QTest::newRow("sway") << u"sway"_s << false;
+    QTest::newRow("empty") << QString() << false;
+}
+
+void TrayIconTest::knownDarkPanels()
+{
+    QFETCH(QString, desktop);
+    QFETCH(bool, dark);
+    QCOMPARE(menubaricon::panelKnownDark(desktop), dark);
 }
 
 void TrayIconTest::drawnPerSize_data()

@@ -48,6 +48,8 @@ private Q_SLOTS:
         QCOMPARE(onDisk(SettingsManager::notifyOnFailureKey).toBool(), true);
         QCOMPARE(onDisk(SettingsManager::dynamicMenuBarIconKey).toBool(), true);
         QCOMPARE(onDisk(SettingsManager::refreshIntervalKey).toDouble(), 10.0);
+        QCOMPARE(settings->trayIconColor(), TrayIconColor::Auto);
+        QCOMPARE(onDisk(SettingsManager::trayIconColorKey).toString(), u"auto"_s);
     }
 
     void storedValuesAreKept_data()
@@ -63,6 +65,12 @@ private Q_SLOTS:
         QTest::newRow("flag as number") << u"dynamicMenuBarIcon"_s << QVariant(0) << QVariant(false);
         QTest::newRow("interval") << u"refreshInterval"_s << QVariant(30.5) << QVariant(30.5);
         QTest::newRow("interval as text") << u"refreshInterval"_s << QVariant(u"soon"_s) << QVariant(0.0);
+        QTest::newRow("icon colour light") << u"trayIconColor"_s << QVariant(u"light"_s) << QVariant(u"light"_s);
+        QTest::newRow("icon colour dark") << u"trayIconColor"_s << QVariant(u"dark"_s) << QVariant(u"dark"_s);
+        // Names are exact; anything else is auto, and the file keeps what the user wrote.
+        QTest::newRow("icon colour capitalised") << u"trayIconColor"_s << QVariant(u"Light"_s) << QVariant(u"auto"_s);
+        QTest::newRow("icon colour unknown") << u"trayIconColor"_s << QVariant(u"purple"_s) << QVariant(u"auto"_s);
+        QTest::newRow("icon colour as number") << u"trayIconColor"_s << QVariant(1) << QVariant(u"auto"_s);
     }
 
     void storedValuesAreKept()
@@ -112,6 +120,15 @@ private Q_SLOTS:
         settings->setDynamicMenuBarIcon(false);
         QTRY_COMPARE(iconPosts.size(), 2);
         QCOMPARE(settings->dynamicMenuBarIcon(), false);
+
+        settings->setTrayIconColor(TrayIconColor::Light);
+        QCOMPARE(onDisk(SettingsManager::trayIconColorKey).toString(), u"light"_s);
+        QTRY_COMPARE(iconPosts.size(), 3);
+        // What QML may hand it: a text that names no colour is stored as auto, never as given.
+        settings->setTrayIconColorName(u"rainbow"_s);
+        QCOMPARE(onDisk(SettingsManager::trayIconColorKey).toString(), u"auto"_s);
+        QCOMPARE(settings->trayIconColor(), TrayIconColor::Auto);
+        QTRY_COMPARE(iconPosts.size(), 4);
     }
 
     void restartPublishesLastAssignment()
@@ -122,6 +139,7 @@ private Q_SLOTS:
             settings->setNotifyOnSuccess(true);
             settings->setNotifyOnFailure(false);
             settings->setDynamicMenuBarIcon(false);
+            settings->setTrayIconColor(TrayIconColor::Dark);
         }
         auto settings = open();
         QCOMPARE(settings->notificationsEnabled(), false);
@@ -129,6 +147,7 @@ private Q_SLOTS:
         QCOMPARE(settings->notifyOnFailure(), false);
         QCOMPARE(settings->dynamicMenuBarIcon(), false);
         QCOMPARE(settings->refreshInterval(), 10.0);
+        QCOMPARE(settings->trayIconColor(), TrayIconColor::Dark);
     }
 
     void userFileIsInXdgConfigFolder()

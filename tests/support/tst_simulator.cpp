@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QFile>
 #include <QTest>
 #include <algorithm>
 #include <memory>
@@ -34,7 +36,16 @@ struct Result
     QByteArray body;
     QByteArray contentType;
     QByteArray location;
+    QList<QNetworkReply::RawHeaderPair> headers;
 
+    [[nodiscard]] QByteArray header(const QByteArray& name) const
+    {
+        for (const auto& [key, value] : headers) {
+            if (key.compare(name, Qt::CaseInsensitive) == 0)
+                return value;
+        }
+        return {};
+    }
     [[nodiscard]] int code() const { return status.toInt(); }
     [[nodiscard]] QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
     [[nodiscard]] QString errorCode() const
@@ -91,6 +102,7 @@ class TestSimulator : public QObject
             r.body = reply->readAll();
         r.contentType = reply->rawHeader("Content-Type");
         r.location = reply->rawHeader("Location");
+        r.headers = reply->rawHeaderPairs();
         reply->deleteLater();
         return r;
     }
@@ -196,15 +208,16 @@ private Q_SLOTS:
         QTest::newRow("unknown token")
             << QByteArray("Bearer nope") << u"/v2/user"_s << 403 << 403 << u"forbidden"_s << 1 << -1;
         QTest::newRow("missing header")
-            << QByteArray() << u"/v2/user"_s << 403 << 403 << u"forbidden"_s << 1 << -1;
+            << QByteArray() << u"/v2/user"_s << 403 << 403 << u"forbidden"_s << -1 << -1;
         QTest::newRow("not bearer") << QByteArray("Token tok-valid") << u"/v2/user"_s << 403 << 403
                                     << u"forbidden"_s << 1 << -1;
         QTest::newRow("lower-case scheme")
             << QByteArray("bearer tok-valid") << u"/v2/user"_s << 403 << 403 << u"forbidden"_s << 1 << -1;
         QTest::newRow("revoked, 401 mode")
             << kRevoked << deps << 401 << 401 << u"not_authenticated"_s << -1 << -1;
+        // A missing token is told apart from a refused one, whatever the refusal's status.
         QTest::newRow("missing, 401 mode")
-            << QByteArray() << u"/v2/teams"_s << 401 << 401 << u"not_authenticated"_s << -1 << -1;
+            << QByteArray() << u"/v2/teams"_s << 401 << 403 << u"forbidden"_s << -1 << -1;
         QTest::newRow("cancel, revoked")
             << kRevoked << u"/v12/deployments/%1/cancel"_s << 403 << 403 << u"forbidden"_s << 1 << -1;
     }
@@ -226,6 +239,11 @@ private Q_SLOTS:
         QCOMPARE(r.errorCode(), code);
         const QJsonValue flag = r.json().value(u"error"_s).toObject().value(u"invalidToken"_s);
         QCOMPARE(flag.isUndefined() ? -1 : int(flag.toBool()), invalidToken);
+        const QJsonValue missing = r.json().value(u"error"_s).toObject().value(u"missingToken"_s);
+        QCOMPARE(missing.toBool(), auth.isEmpty());
+        if (auth.isEmpty())
+            QCOMPARE(r.json().value(u"error"_s).toObject().value(u"message"_s).toString(),
+                     u"The request is missing an authentication token"_s);
         if (deployments >= 0)
             QCOMPARE(r.json().value(u"deployments"_s).toArray().size(), deployments);
         if (cancel)
@@ -380,7 +398,9 @@ private Q_SLOTS:
         QCOMPARE(latest.size(), 3);
         QCOMPARE(latest.at(0).toObject().value(u"id"_s).toString(), m_siteNewest);
         QCOMPARE(latest.at(0).toObject().value(u"createdAt"_s).toInteger(), T0 - 1000);
-        QCOMPARE(latest.at(0).toObject().value(u"state"_s).toString(), u"READY"_s);
+        // As the service sends them: readyState, no state.
+        QCOMPARE(latest.at(0).toObject().value(u"readyState"_s).toString(), u"READY"_s);
+        QVERIFY(!latest.at(0).toObject().contains(u"state"_s));
 
         const QJsonArray all = get(u"/v9/projects?limit=20"_s).json().value(u"projects"_s).toArray();
         QCOMPARE(all.size(), 2);
@@ -440,7 +460,7 @@ private Q_SLOTS:
         // Projects summarise the same clock.
         const QJsonObject blog =
             get(u"/v9/projects?limit=20"_s).json().value(u"projects"_s).toArray().at(0).toObject();
-        QCOMPARE(blog.value(u"latestDeployments"_s).toArray().at(0).toObject().value(u"state"_s).toString(),
+        QCOMPARE(blog.value(u"latestDeployments"_s).toArray().at(0).toObject().value(u"readyState"_s).toString(),
                  finalState);
     }
 
@@ -797,6 +817,127 @@ private Q_SLOTS:
         QVERIFY(exact.headers == expectedHeaders);
         QTRY_VERIFY(raw.bytesAvailable() > 0);
         QVERIFY(raw.readAll().contains(m_siteNewest.toUtf8())); // the decoded projectId filtered the page
+    }
+
+    void requestLogFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"requests.jsonl"_s);
+        QVERIFY(m_sim->setRequestLogFile(path));
+        QCOMPARE(get(u"/v2/user"_s).code(), 200);
+        QCOMPARE(send("POST", u"/v13/deployments?forceNew=1"_s, kValid, R"({"deploymentId":"dpl_x","name":"site"})")
+                     .code(),
+                 404);
+        QCOMPARE(get(u"/v2/user"_s, {}).code(), 403);
+        QVERIFY(m_sim->setRequestLogFile({}));
+        QCOMPARE(get(u"/v2/teams"_s).code(), 200); // after stopping: not written
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray content = file.readAll();
+        QVERIFY2(!content.contains("tok-valid"), content.constData());
+        const QList<QByteArray> lines = content.trimmed().split('\n');
+        QCOMPARE(lines.size(), 3);
+        const auto headerOf = [](const QJsonObject& line, const QString& name) {
+            for (const QJsonValue& h : line.value(u"headers"_s).toArray()) {
+                if (h.toArray().at(0).toString().compare(name, Qt::CaseInsensitive) == 0)
+                    return h.toArray().at(1).toString();
+            }
+            return QString();
+        };
+        const QJsonObject first = QJsonDocument::fromJson(lines.at(0)).object();
+        QCOMPARE(first.value(u"method"_s).toString(), u"GET"_s);
+        QCOMPARE(first.value(u"target"_s).toString(), u"/v2/user"_s);
+        QCOMPARE(headerOf(first, u"Authorization"_s), u"Bearer ********"_s);
+        const QJsonObject post = QJsonDocument::fromJson(lines.at(1)).object();
+        QCOMPARE(post.value(u"body"_s).toString(), uR"({"deploymentId":"dpl_x","name":"site"})"_s);
+        QCOMPARE(headerOf(post, u"Content-Type"_s), u"application/json"_s);
+        QCOMPARE(headerOf(QJsonDocument::fromJson(lines.at(2)).object(), u"Authorization"_s), QString());
+        QVERIFY(!m_sim->setRequestLogFile(dir.filePath(u"missing/dir/log"_s)));
+    }
+
+    void rateLimit()
+    {
+        m_sim->setRateLimit(Route::Deployments, 2, 60000);
+        const QString deps = u"/v6/deployments?limit=1"_s;
+        const Result one = get(deps);
+        QCOMPARE(one.code(), 200);
+        QCOMPARE(one.header("X-RateLimit-Limit"), "2");
+        QCOMPARE(one.header("X-RateLimit-Remaining"), "1");
+        QCOMPARE(one.header("X-RateLimit-Reset"), QByteArray::number(T0 / 1000 + 60));
+        m_sim->advance(20000);
+        QCOMPARE(get(deps).header("X-RateLimit-Remaining"), "0");
+        m_sim->advance(10000);
+
+        const Result limited = get(deps);
+        QCOMPARE(limited.code(), 429);
+        QCOMPARE(limited.header("Retry-After"), "30");
+        QCOMPARE(limited.header("X-RateLimit-Limit"), "2");
+        QCOMPARE(limited.header("X-RateLimit-Remaining"), "0");
+        QCOMPARE(limited.header("X-RateLimit-Reset"), QByteArray::number(T0 / 1000 + 60));
+        const QJsonObject error = limited.json().value(u"error"_s).toObject();
+        QCOMPARE(error.value(u"code"_s).toString(), u"rate_limited"_s);
+        QVERIFY2(error.value(u"message"_s).toString().startsWith(u"Too many requests - try again in 30 seconds"_s),
+                 qPrintable(error.value(u"message"_s).toString()));
+        QCOMPARE(error.value(u"limit"_s).toObject(), (QJsonObject{{u"remaining"_s, 0},
+                                                                  {u"reset"_s, T0 / 1000 + 60},
+                                                                  {u"resetMs"_s, T0 + 60000},
+                                                                  {u"total"_s, 2}}));
+        // Other routes have their own budget; a refused token spends none.
+        QCOMPARE(get(u"/v2/user"_s).code(), 200);
+        QVERIFY(get(u"/v2/user"_s).header("X-RateLimit-Limit").isEmpty());
+        QCOMPARE(get(deps, kRevoked).code(), 403);
+
+        m_sim->advance(30000);
+        QCOMPARE(get(deps).header("X-RateLimit-Remaining"), "1");
+        m_sim->setRateLimit(Route::Deployments, 0, 0);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(get(deps).code(), 200);
+    }
+
+    void realForms()
+    {
+        const QStringList uids = m_sim->seedRealForms({}, u"prj_site"_s);
+        QHash<QString, QJsonObject> byUid;
+        for (const QJsonValue& v :
+             get(u"/v6/deployments?limit=100&projectId=prj_site"_s).json().value(u"deployments"_s).toArray())
+            byUid.insert(v.toObject().value(u"uid"_s).toString(), v.toObject());
+        const auto item = [&](int i) { return byUid.value(uids.at(i)); };
+        QCOMPARE(uids.size(), 15);
+        for (const QString& uid : uids)
+            QVERIFY2(byUid.value(uid).value(u"readyState"_s).isString(), qPrintable(uid));
+
+        QCOMPARE(item(0).value(u"readyState"_s).toString(), u"DEPLOYING"_s);
+        QVERIFY(!item(0).contains(u"state"_s));
+        QCOMPARE(item(1).value(u"state"_s).toString(), u"ANALYZING"_s);
+        QVERIFY(item(2).value(u"aliasAssigned"_s).isDouble()); // the live production one
+        QVERIFY(item(3).value(u"aliasAssigned"_s).isDouble()); // a preview with an alias
+        QCOMPARE(item(4).value(u"aliasAssigned"_s), QJsonValue(true));
+        QCOMPARE(item(5).value(u"aliasAssigned"_s), QJsonValue(false));
+        QVERIFY(!item(6).contains(u"meta"_s));
+        QCOMPARE(item(7).value(u"creator"_s).toObject(), (QJsonObject{{u"uid"_s, u"system"_s}}));
+        QVERIFY(item(8).value(u"meta"_s).toObject().contains(u"gitlabCommitSha"_s));
+        QVERIFY(!item(8).value(u"meta"_s).toObject().contains(u"githubCommitSha"_s));
+        QVERIFY(item(9).value(u"meta"_s).toObject().contains(u"bitbucketCommitRef"_s));
+        QCOMPARE(item(9).value(u"target"_s).toString(), u"staging"_s);
+        QCOMPARE(item(10).value(u"source"_s).toString(), u"cli"_s);
+        QCOMPARE(item(10).value(u"meta"_s).toObject().value(u"gitDirty"_s).toString(), u"1"_s);
+        QVERIFY(item(10).value(u"meta"_s).toObject().value(u"actor"_s).isString());
+        QVERIFY(item(11).value(u"url"_s).isNull());
+        QVERIFY(item(11).value(u"inspectorUrl"_s).isNull());
+        QCOMPARE(item(11).value(u"errorCode"_s).toString(), u"missing_files"_s);
+        QVERIFY(!item(12).value(u"errorMessage"_s).toString().isEmpty());
+        QCOMPARE(item(13).value(u"state"_s).toString(), u"DELETED"_s);
+        // A newer live production deployment leaves the older one's alias time as it was.
+        QVERIFY(item(14).value(u"aliasAssigned"_s).isDouble());
+        QVERIFY(item(14).value(u"aliasAssigned"_s).toInteger() < item(2).value(u"aliasAssigned"_s).toInteger());
+        for (const QString& key : {u"buildingAt"_s, u"source"_s, u"isRollbackCandidate"_s, u"checksState"_s,
+                                   u"projectSettings"_s, u"aliasError"_s, u"createdAt"_s, u"type"_s})
+            QVERIFY2(item(2).contains(key), qPrintable(key));
+
+        // In progress, so cancelable; deleted is final.
+        QCOMPARE(send("PATCH", u"/v12/deployments/%1/cancel"_s.arg(uids.at(0))).code(), 200);
+        QCOMPARE(send("PATCH", u"/v12/deployments/%1/cancel"_s.arg(uids.at(13))).code(), 400);
     }
 
     void seeding()

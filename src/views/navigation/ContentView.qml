@@ -8,6 +8,8 @@ Rectangle {
 
     // The application state (DeploymentStore).
     required property QtObject store
+    // Handed to the main view; nothing here reads it.
+    property bool showSettings: false
 
     implicitWidth: 380
     implicitHeight: 500
@@ -15,6 +17,8 @@ Rectangle {
 
     Loader {
         anchors.fill: parent
+        // The page gets the keyboard: Escape goes back from a page before it closes the popup.
+        focus: true
         sourceComponent: root.store.isAuthenticated ? mainPage : signInPage
     }
 
@@ -22,6 +26,7 @@ Rectangle {
         id: mainPage
         MainView {
             store: root.store
+            showSettings: root.showSettings
         }
     }
 

@@ -1,85 +1,263 @@
 import QtQuick
 import com.quorvane.components
+import com.quorvane.views.list
+import com.quorvane.views.navigation
 
-// The signed-in page. Until the list and its header arrive, a plain list of the deployments.
-Rectangle {
+// The signed-in interface: the header over a stage on which pages slide sideways. One value says
+// which page is in front, one offset how far it has slid; there is no stack of pages.
+// The keyboard goes to the page in front; Escape that it leaves goes back.
+FocusScope {
     id: root
 
     required property QtObject store
+    // Handed down by the root view; the page logic does not read it.
+    property bool showSettings: false
+
+    property var currentDestination: NavigationDestination.list
+    // x of the front page: 0 fully shown, viewWidth just off the right edge.
+    property real swipeOffset: 0
+    // A touchpad page swipe is under way.
+    property bool isSwiping: false
+    // The deployment whose detail page was shown last.
+    property var lastDetail: null
+    readonly property real viewWidth: 380
+    // A page swipe passed its threshold and is finishing.
+    property bool swipeCompleted: false
+    // The list page is the current page; swipes then go to the rows.
+    property bool isListPageShown: true
+
+    readonly property bool onList: currentDestination.kind === "list"
+    readonly property bool onSettings: currentDestination.kind === "settings"
+    // How far the front page covers the stage, 0...1.
+    readonly property real detailProgress: onSettings || (onList && !isSwiping)
+                                           ? 0 : Math.min(1, Math.max(0, 1 - swipeOffset / viewWidth))
+    // x of the list under a page: a third of the width to the left while covered.
+    readonly property real listOffset: onList && !isSwiping
+                                       ? 0 : (Math.min(viewWidth, swipeOffset) / viewWidth - 1) * viewWidth / 3
+    // The deployment named in the back bar. While its page is in front, as the store has it now:
+    // its state moves on while the page is open.
+    readonly property var shownDeployment: {
+        if (currentDestination.kind !== "detail")
+            return lastDetail
+        const shown = currentDestination.deployment
+        const current = store.deployments.find(d => d.uid === shown.uid)
+        return current !== undefined ? current : shown
+    }
+
+    // Durations of the slides, in milliseconds.
+    readonly property int slideDuration: 250
+    readonly property int swipeSettleDuration: 200
+
+    function openDetail(deployment) {
+        lastDetail = deployment
+        setOffset(viewWidth)
+        currentDestination = NavigationDestination.detail(deployment)
+        isListPageShown = false
+        animateOffset(0, slideDuration)
+    }
+
+    function toggleSettings() {
+        if (onSettings) {
+            goBack()
+            return
+        }
+        setOffset(viewWidth)
+        currentDestination = NavigationDestination.settings
+        isListPageShown = false
+        animateOffset(0, slideDuration)
+    }
+
+    function goBack() {
+        if (currentDestination.kind === "detail")
+            lastDetail = currentDestination.deployment
+        animateOffset(viewWidth, slideDuration)
+        // The destination keeps its value until the page has left the stage.
+        later.after(slideDuration, () => {
+            currentDestination = NavigationDestination.list
+            isListPageShown = true
+            setOffset(0)
+            isSwiping = false
+        })
+    }
+
+    // deltaX is positive when the content is pushed to the right; phase as the swipe monitor's.
+    function handlePageSwipe(deltaX, phase) {
+        if (onList || swipeCompleted)
+            return
+        switch (phase) {
+        case SwipeEventMonitor.Began:
+            isSwiping = true
+            swipeCompleted = false
+            break
+        case SwipeEventMonitor.Changed:
+            isSwiping = true
+            setOffset(Math.min(viewWidth, Math.max(0, swipeOffset + deltaX)))
+            break
+        case SwipeEventMonitor.Ended:
+        case SwipeEventMonitor.Cancelled:
+            // Past 35 % of the width; exactly 35 % snaps back.
+            if (swipeOffset > viewWidth * 35 / 100) {
+                swipeCompleted = true
+                if (currentDestination.kind === "detail")
+                    lastDetail = currentDestination.deployment
+                animateOffset(viewWidth, swipeSettleDuration)
+                later.after(swipeSettleDuration, () => {
+                    currentDestination = NavigationDestination.list
+                    isListPageShown = true
+                    setOffset(0)
+                    isSwiping = false
+                    swipeCompleted = false
+                })
+            } else {
+                animateOffset(0, swipeSettleDuration)
+                later.after(swipeSettleDuration, () => { isSwiping = false })
+            }
+            break
+        }
+    }
+
+    // Without animation; stops one under way.
+    function setOffset(value) {
+        slide.stop()
+        swipeOffset = value
+    }
+
+    function animateOffset(value, duration) {
+        slide.stop()
+        slide.from = swipeOffset
+        slide.to = value
+        slide.duration = duration
+        slide.start()
+    }
 
     objectName: "mainView"
-    color: Theme.pageBackground
+    focus: true
 
-    Item {
+    Keys.onPressed: event => {
+        // On the list, Escape is left to the popup, which closes.
+        if (event.key === Qt.Key_Escape && !onList) {
+            event.accepted = true
+            goBack()
+        }
+    }
+
+    NumberAnimation {
+        id: slide
+
+        target: root
+        property: "swipeOffset"
+        // Ease-out: a cubic Bézier from (0, 0) through (0, 0) and (0.58, 1) to (1, 1).
+        easing.type: Easing.BezierSpline
+        easing.bezierCurve: [0, 0, 0.58, 1, 1, 1]
+    }
+
+    DelayedSteps {
+        id: later
+    }
+
+    SwipeEventMonitor {
+        id: swipeMonitor
+
+        window: root.Window.window
+        isOnListPage: root.isListPageShown
+        onPageSwipe: (deltaX, phase) => root.handlePageSwipe(deltaX, phase)
+        onRowSwipe: (deltaX, phase) => RowSwipeManager.handleRowSwipe(deltaX, phase)
+    }
+
+    Component.onCompleted: swipeMonitor.start()
+    Component.onDestruction: swipeMonitor.stop()
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.pageBackground
+    }
+
+    HeaderView {
         id: header
-        anchors { left: parent.left; right: parent.right; top: parent.top }
-        height: 48
 
-        Wordmark {
-            anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
-            height: 16
-        }
-        Text {
-            anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
-            text: root.store.selectedProject ? root.store.selectedProject.name : "All projects"
-            font.pixelSize: 12
-            color: Theme.secondaryText
-        }
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        store: root.store
+        showSettings: root.onSettings
+        onSettingsTapped: root.toggleSettings()
     }
 
     GeistDivider {
-        id: divider
+        id: headerDivider
+
         anchors { left: parent.left; right: parent.right; top: header.bottom }
     }
 
-    ListView {
-        id: list
-        objectName: "deploymentList"
-        anchors { left: parent.left; right: parent.right; top: divider.bottom; bottom: parent.bottom }
+    Item {
+        id: stage
+
+        objectName: "stage"
+        anchors { left: parent.left; right: parent.right; top: headerDivider.bottom; bottom: parent.bottom }
         clip: true
-        model: root.store.deployments
 
-        delegate: Item {
-            required property var modelData
-            width: ListView.view.width
-            height: 52
+        // The list page. Under the settings page it slides the full width with it and takes no input.
+        Item {
+            id: listPage
 
-            StatusDot {
-                id: dot
-                anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
-                state: modelData.state
-                size: 10
+            objectName: "listPage"
+            width: stage.width
+            height: stage.height
+            x: root.onSettings ? root.swipeOffset - root.viewWidth : 0
+            enabled: !root.onSettings
+
+            TopBar {
+                id: topBar
+
+                objectName: "topBar"
+                anchors { left: parent.left; right: parent.right; top: parent.top }
+                store: root.store
+                progress: root.detailProgress
+                deployment: root.shownDeployment
+                onBack: root.goBack()
             }
-            Column {
-                anchors { left: dot.right; leftMargin: 12; right: parent.right; rightMargin: 16
-                          verticalCenter: parent.verticalCenter }
-                spacing: 2
-                Text {
-                    width: parent.width
-                    text: modelData.name
-                    elide: Text.ElideRight
-                    font.pixelSize: 13
-                    font.weight: Font.Medium
-                    color: Theme.primaryText
-                }
-                Text {
-                    width: parent.width
-                    text: Theme.stateTitle(modelData.state)
-                          + (modelData.branch !== "" ? "  ·  " + modelData.branch : "")
-                          + (modelData.commitMessage !== "" ? "  ·  " + modelData.commitMessage.split("\n")[0] : "")
-                    elide: Text.ElideRight
-                    font.pixelSize: 11
-                    color: Theme.secondaryText
+
+            GeistDivider {
+                id: topDivider
+
+                anchors { left: parent.left; right: parent.right; top: topBar.bottom }
+            }
+
+            Item {
+                id: listStage
+
+                anchors { left: parent.left; right: parent.right; top: topDivider.bottom; bottom: parent.bottom }
+                clip: true
+
+                Item {
+                    objectName: "listLayer"
+                    width: listStage.width
+                    height: listStage.height
+                    x: root.onSettings ? 0 : root.listOffset
+
+                    DeploymentListView {
+                        anchors.fill: parent
+                        // Up, Down and Return pick rows, while no page covers them.
+                        focus: root.onList
+                        store: root.store
+                        onOpenDeployment: deployment => root.openDetail(deployment)
+                    }
                 }
             }
         }
 
-        Text {
-            anchors.centerIn: parent
-            visible: list.count === 0
-            text: root.store.isLoading ? "Loading deployments…" : (root.store.error !== "" ? root.store.error : "No deployments")
-            font.pixelSize: 12
-            color: Theme.secondaryText
+        FrontPage {
+            id: front
+
+            objectName: "frontPage"
+            x: root.swipeOffset
+            y: root.onSettings ? 0 : listStage.y
+            width: stage.width
+            height: stage.height - y
+            visible: !root.onList || root.isSwiping
+            focus: !root.onList
+            store: root.store
+            destination: root.currentDestination
+            lastDetail: root.lastDetail
+            onBack: root.goBack()
         }
     }
 }

@@ -1,0 +1,174 @@
+#include "components/NativeMenu.h"
+
+#include "components/Palette.h"
+#include "components/PopupMenus.h"
+#include "components/Theme.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QPalette>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QWindow>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvane {
+
+namespace {
+
+// The menu follows the popup's appearance, not the desktop style's idea of it.
+QPalette menuPalette(bool dark)
+{
+    QPalette palette = QApplication::palette();
+    if (!dark) {
+        return palette;
+    }
+    const QColor window = colorFromHex(u"1A1A1A");
+    const QColor text = colorFromHex(u"EDEDED");
+    for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button}) {
+        palette.setColor(role, window);
+    }
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        palette.setColor(role, text);
+    }
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, colorFromHex(u"8F8F8F"));
+    palette.setColor(QPalette::Disabled, QPalette::Text, colorFromHex(u"8F8F8F"));
+    palette.setColor(QPalette::Highlight, actionBlue().resolved(true));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    return palette;
+}
+
+// A title shown as it is: QMenu takes "&" for a mnemonic mark and a tab for the start of the
+// shortcut column, and titles are names the service sends.
+QString menuText(QString title)
+{
+    title.replace(u'&', u"&&"_s);
+    title.replace(u'\t', u' ');
+    return title;
+}
+
+} // namespace
+
+NativeMenu::NativeMenu(QObject* parent) : QObject(parent) {}
+
+NativeMenu::~NativeMenu()
+{
+    if (m_menu) {
+        // Not through close(): the menu's own hide would call back into this half-destroyed object.
+        m_menu->disconnect(this);
+        delete m_menu;
+    }
+    if (m_open) {
+        PopupMenus::shared().menuClosed();
+    }
+}
+
+QList<NativeMenu::Entry> NativeMenu::entries(const QJSValue& sections)
+{
+    QList<Entry> result;
+    const int sectionCount = sections.property(u"length"_s).toInt();
+    for (int s = 0; s < sectionCount; ++s) {
+        const QJSValue section = sections.property(s);
+        const int itemCount = section.property(u"length"_s).toInt();
+        if (itemCount == 0) {
+            continue;
+        }
+        if (!result.isEmpty()) {
+            Entry separator;
+            separator.separator = true;
+            result.append(separator);
+        }
+        for (int i = 0; i < itemCount; ++i) {
+            const QJSValue item = section.property(i);
+            Entry entry;
+            entry.title = item.property(u"title"_s).toString();
+            const QJSValue checked = item.property(u"checked"_s);
+            entry.checkable = !checked.isUndefined() && !checked.isNull();
+            entry.checked = checked.toBool();
+            const QJSValue enabled = item.property(u"enabled"_s);
+            entry.enabled = enabled.isUndefined() || enabled.toBool();
+            entry.action = item.property(u"action"_s);
+            result.append(entry);
+        }
+    }
+    return result;
+}
+
+bool NativeMenu::popup(QQuickItem* anchor, qreal x, qreal y, const QJSValue& sections, qreal minWidth)
+{
+    // QMenu is a widget; a plain GUI application (some tests) has none to show.
+    if (anchor == nullptr || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+        return false;
+    }
+    const QList<Entry> lines = entries(sections);
+    if (lines.isEmpty()) {
+        return false;
+    }
+    close();
+
+    auto* menu = new QMenu;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setPalette(menuPalette(Theme::shared().dark()));
+    for (const Entry& line : lines) {
+        if (line.separator) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(menuText(line.title));
+        action->setCheckable(line.checkable);
+        action->setChecked(line.checked);
+        action->setEnabled(line.enabled);
+        QJSValue run = line.action;
+        connect(action, &QAction::triggered, this, [this, run]() mutable {
+            // After the menu is gone, so what the action opens or changes is not under it.
+            QMetaObject::invokeMethod(
+                this, [run]() mutable {
+                    if (run.isCallable()) {
+                        run.call();
+                    }
+                },
+                Qt::QueuedConnection);
+        });
+    }
+    menu->setMinimumWidth(qCeil(minWidth));
+    connect(menu, &QMenu::aboutToHide, this, [this] { setOpen(false); });
+
+    // Wayland places a popup only relative to its parent window.
+    if (QQuickWindow* window = anchor->window()) {
+        menu->winId();
+        if (QWindow* handle = menu->windowHandle()) {
+            handle->setTransientParent(window);
+        }
+    }
+    m_menu = menu;
+    setOpen(true);
+    menu->popup(anchor->mapToGlobal(QPointF(x, y)).toPoint());
+    return true;
+}
+
+void NativeMenu::close()
+{
+    if (m_menu) {
+        m_menu->close();
+    }
+}
+
+void NativeMenu::setOpen(bool open)
+{
+    if (m_open == open) {
+        return;
+    }
+    m_open = open;
+    if (open) {
+        PopupMenus::shared().menuOpened();
+    } else {
+        PopupMenus::shared().menuClosed();
+    }
+    Q_EMIT isOpenChanged();
+    if (!open) {
+        Q_EMIT closed();
+    }
+}
+
+} // namespace quorvane

@@ -1,0 +1,82 @@
+#include "shell/StatusLine.h"
+
+#include <QJsonDocument>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvane {
+namespace {
+
+// A deployment's name comes from the service: keep the line one line whatever it holds.
+QString oneLine(QString text)
+{
+    for (QChar& c : text) {
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator) {
+            c = u' ';
+        }
+    }
+    return text.trimmed();
+}
+
+// "BUILDING" -> "Building".
+QString stateWord(const QString& raw)
+{
+    if (raw.isEmpty()) {
+        return raw;
+    }
+    return raw.left(1).toUpper() + raw.mid(1).toLower();
+}
+
+} // namespace
+
+QString ageText(qint64 created, qint64 now)
+{
+    const qint64 seconds = qMax<qint64>(0, (now - created) / 1000);
+    if (seconds < 60) {
+        return u"just now"_s;
+    }
+    if (seconds < 3600) {
+        return u"%1 min ago"_s.arg(seconds / 60);
+    }
+    if (seconds < 86400) {
+        return u"%1 h ago"_s.arg(seconds / 3600);
+    }
+    return u"%1 d ago"_s.arg(seconds / 86400);
+}
+
+QJsonObject statusFields(const QVariantMap& state, qint64 now)
+{
+    QString text;
+    QString tooltip;
+    QString cls;
+    const QString name = oneLine(state.value(u"name"_s).toString());
+    if (!state.value(u"signedIn"_s).toBool()) {
+        cls = u"signed-out"_s;
+        text = u"Signed out"_s;
+        tooltip = u"Quorvane: not signed in"_s;
+    } else {
+        const QString icon = state.value(u"icon"_s).toString();
+        cls = (icon == u"building" || icon == u"error") ? icon : u"normal"_s;
+        if (name.isEmpty()) {
+            text = u"No deployments"_s;
+            tooltip = u"Quorvane: no deployments yet"_s;
+        } else {
+            const QString word = stateWord(oneLine(state.value(u"state"_s).toString()));
+            text = u"%1: %2"_s.arg(name, word);
+            tooltip = u"%1: %2, %3"_s.arg(name, word, ageText(state.value(u"created"_s).toLongLong(), now));
+        }
+    }
+    return {{u"text"_s, text}, {u"tooltip"_s, tooltip}, {u"class"_s, cls}, {u"alt"_s, cls}};
+}
+
+QByteArray statusLine(const QVariantMap& state, qint64 now, bool plainText)
+{
+    const QJsonObject fields = statusFields(state, now);
+    if (plainText) {
+        return fields.value(u"text"_s).toString().toUtf8();
+    }
+    return QJsonDocument(fields).toJson(QJsonDocument::Compact);
+}
+
+} // namespace quorvane

@@ -1,0 +1,420 @@
+// The account the simulator serves: tokens, user, teams, projects and deployments, the clock
+// that moves deployments through their states, and the routes that read and change them.
+#include "simulator/ApiSimulator.h"
+#include "simulator/SimulatorDetail.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUrlQuery>
+#include <algorithm>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvane::simulator {
+
+using namespace detail;
+
+void ApiSimulator::addToken(const QString& token, TokenKind kind, const QString& scopeTeamId)
+{
+    m_tokens.insert(token, {kind, scopeTeamId});
+}
+
+void ApiSimulator::setTokenKind(const QString& token, TokenKind kind)
+{
+    m_tokens[token].kind = kind;
+}
+
+void ApiSimulator::setRevokedAnswer(int status)
+{
+    m_revokedStatus = status;
+}
+
+void ApiSimulator::setUser(const QString& id, const QString& email, const std::optional<QString>& name,
+                           const std::optional<QString>& username)
+{
+    m_user = {id, email, name, username};
+}
+
+void ApiSimulator::addTeam(const QString& id, const QString& slug, const std::optional<QString>& name)
+{
+    syncClock();
+    m_teams.push_back({id, slug, name, m_now - 400LL * 24 * 3600 * 1000});
+}
+
+void ApiSimulator::addProject(const QString& accountId, const QString& id, const QString& name,
+                              const std::optional<QString>& framework, std::optional<qint64> updatedAt)
+{
+    syncClock();
+    m_projects.push_back({accountId, id, name, framework, updatedAt, m_now - 90LL * 24 * 3600 * 1000});
+}
+
+QString ApiSimulator::addDeployment(const DeploymentSpec& spec)
+{
+    syncClock();
+    Deployment d;
+    d.uid = newDeploymentId();
+    d.spec = spec;
+    if (d.spec.created < 0)
+        d.spec.created = m_now;
+    if (d.spec.name.isEmpty()) {
+        const Project* p = findProject(spec.projectId);
+        d.spec.name = p ? p->name : u"deployment"_s;
+    }
+    if (!d.spec.url)
+        d.spec.url = d.spec.name + u'-' + randomBase62(9).toLower() + u".vercel.app"_s;
+    if (!d.spec.inspectorUrl)
+        d.spec.inspectorUrl =
+            u"https://vercel.com/%1/%2/%3"_s.arg(accountSlug(d.spec.account), d.spec.name, d.uid.mid(4));
+    d.source = spec.git ? u"git"_s : u"cli"_s;
+    m_deployments.push_back(std::move(d));
+    return m_deployments.back().uid;
+}
+
+void ApiSimulator::setDeploymentState(const QString& uid, const QString& rawState)
+{
+    syncClock();
+    if (Deployment* d = findDeployment(uid)) {
+        d->fixedState = rawState;
+        d->stateChangedAt = m_now;
+    }
+}
+
+void ApiSimulator::removeDeployment(const QString& uid)
+{
+    std::erase_if(m_deployments, [&](const Deployment& d) { return d.uid == uid; });
+}
+
+QString ApiSimulator::deploymentState(const QString& uid) const
+{
+    const Deployment* d = findDeployment(uid);
+    return d ? stateAt(*d, now()) : QString();
+}
+
+int ApiSimulator::deploymentCount() const
+{
+    return int(m_deployments.size());
+}
+
+void ApiSimulator::setRedeployLifecycle(std::optional<Lifecycle> lifecycle)
+{
+    m_redeployLifecycle = std::move(lifecycle);
+}
+
+qint64 ApiSimulator::now() const
+{
+    return m_followsWallClock ? QDateTime::currentMSecsSinceEpoch() : m_now;
+}
+void ApiSimulator::setNow(qint64 ms)
+{
+    m_now = ms;
+}
+void ApiSimulator::advance(qint64 ms)
+{
+    m_now += ms;
+}
+void ApiSimulator::setFollowsWallClock(bool follow)
+{
+    // Turning it off leaves the clock where the real time was, not where it was before.
+    syncClock();
+    m_followsWallClock = follow;
+    syncClock();
+}
+void ApiSimulator::syncClock()
+{
+    if (m_followsWallClock)
+        m_now = QDateTime::currentMSecsSinceEpoch();
+}
+
+void ApiSimulator::setSingleLiveProduction(bool on)
+{
+    m_singleLiveProduction = on;
+}
+
+QString ApiSimulator::randomBase62(int length)
+{
+    static constexpr char alphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    QString out;
+    out.reserve(length);
+    for (int i = 0; i < length; ++i)
+        out.append(QLatin1Char(alphabet[m_random.bounded(62)]));
+    return out;
+}
+
+QString ApiSimulator::newDeploymentId()
+{
+    return u"dpl_"_s + randomBase62(28);
+}
+QString ApiSimulator::newProjectId()
+{
+    return u"prj_"_s + randomBase62(28);
+}
+QString ApiSimulator::newTeamId()
+{
+    return u"team_"_s + randomBase62(24);
+}
+QString ApiSimulator::newUserId()
+{
+    return randomBase62(24);
+}
+
+// ---- Routes ---------------------------------------------------------------------------------
+
+ApiSimulator::Scope ApiSimulator::scopeOf(const LoggedRequest& request, const QString& query) const
+{
+    const TokenInfo token = m_tokens.value(QString::fromUtf8(request.header("Authorization").mid(7)));
+    const QUrlQuery q(query);
+    const bool hasTeam = q.hasQueryItem(u"teamId"_s);
+    const QString teamId = q.queryItemValue(u"teamId"_s, QUrl::FullyDecoded);
+    const auto forbidden = [] {
+        return Scope{{},
+                     envelope(403, u"forbidden"_s, u"You don't have permission to access this resource."_s)};
+    };
+    if (token.kind == TokenKind::Scoped)
+        return !hasTeam || teamId == token.scopeTeamId ? Scope{token.scopeTeamId, {}} : forbidden();
+    if (!hasTeam)
+        return {};
+    const bool member =
+        std::any_of(m_teams.begin(), m_teams.end(), [&](const Team& t) { return t.id == teamId; });
+    return member ? Scope{teamId, {}} : forbidden();
+}
+
+ApiSimulator::Answer ApiSimulator::answer(Route route, const LoggedRequest& request, const QString& path,
+                                          const QString& query)
+{
+    switch (route) {
+    case Route::User: {
+        Answer a;
+        a.json = QJsonObject{{u"user"_s, userJson()}};
+        return a;
+    }
+    case Route::Teams: {
+        QJsonArray teams;
+        for (const Team& t : m_teams)
+            teams.append(teamJson(t));
+        Answer a;
+        a.json = QJsonObject{
+            {u"teams"_s, teams},
+            {u"pagination"_s,
+             QJsonObject{{u"count"_s, teams.size()}, {u"next"_s, QJsonValue()}, {u"prev"_s, QJsonValue()}}}};
+        return a;
+    }
+    default:
+        break;
+    }
+
+    const Scope scope = scopeOf(request, query);
+    if (scope.error)
+        return *scope.error;
+    switch (route) {
+    case Route::Projects:
+        return listProjects(scope.account, query);
+    case Route::Deployments:
+        return listDeployments(scope.account, query);
+    case Route::Cancel:
+        return cancel(scope.account,
+                      QUrl::fromPercentEncoding(cancelPath().match(path).captured(1).toUtf8()));
+    case Route::Redeploy:
+        return redeploy(scope.account, request.body);
+    default:
+        return envelope(404, u"not_found"_s, u"The requested API endpoint was not found."_s);
+    }
+}
+
+namespace {
+
+// Reads an integer query value; absent gives the fallback, malformed gives nothing.
+std::optional<qint64> integerParam(const QUrlQuery& q, const QString& key, qint64 fallback)
+{
+    if (!q.hasQueryItem(key))
+        return fallback;
+    bool ok = false;
+    const qint64 v = q.queryItemValue(key, QUrl::FullyDecoded).toLongLong(&ok);
+    return ok ? std::optional<qint64>(v) : std::nullopt;
+}
+
+} // namespace
+
+ApiSimulator::Answer ApiSimulator::listDeployments(const QString& account, const QString& query)
+{
+    const QUrlQuery q(query);
+    const std::optional<qint64> limit = integerParam(q, u"limit"_s, 20);
+    if (!limit || *limit < 1 || *limit > 100)
+        return envelope(400, u"bad_request"_s,
+                        u"Invalid request: `limit` must be an integer from 1 to 100."_s);
+    const std::optional<qint64> until = integerParam(q, u"until"_s, std::numeric_limits<qint64>::max());
+    if (!until)
+        return envelope(400, u"bad_request"_s, u"Invalid request: `until` must be a number."_s);
+
+    std::vector<const Deployment*> all =
+        sortedDeployments(account, q.queryItemValue(u"projectId"_s, QUrl::FullyDecoded));
+    std::erase_if(all, [&](const Deployment* d) { return d->spec.created >= *until; });
+    const auto pageSize = std::min<qsizetype>(qsizetype(all.size()), qsizetype(*limit));
+
+    QJsonArray list;
+    for (qsizetype i = 0; i < pageSize; ++i)
+        list.append(deploymentJson(*all[size_t(i)]));
+    const bool older = qsizetype(all.size()) > pageSize;
+    QJsonObject pagination{
+        {u"count"_s, pageSize},
+        {u"next"_s, older ? QJsonValue(all[size_t(pageSize - 1)]->spec.created) : QJsonValue()},
+        {u"prev"_s, pageSize > 0 ? QJsonValue(all.front()->spec.created) : QJsonValue()}};
+    Answer a;
+    a.json = QJsonObject{{u"deployments"_s, list}, {u"pagination"_s, pagination}};
+    return a;
+}
+
+ApiSimulator::Answer ApiSimulator::listProjects(const QString& account, const QString& query)
+{
+    const QUrlQuery q(query);
+    const std::optional<qint64> limit = integerParam(q, u"limit"_s, 20);
+    if (!limit || *limit < 1 || *limit > 100)
+        return envelope(400, u"bad_request"_s,
+                        u"Invalid request: `limit` must be an integer from 1 to 100."_s);
+
+    std::vector<std::pair<qint64, QJsonObject>> projects;
+    for (const Project& p : m_projects) {
+        if (p.accountId == account) {
+            QJsonObject o = projectJson(p);
+            projects.emplace_back(o.value(u"updatedAt"_s).toInteger(), o);
+        }
+    }
+    std::stable_sort(projects.begin(), projects.end(),
+                     [](const auto& x, const auto& y) { return x.first > y.first; });
+    const auto pageSize = std::min<qsizetype>(qsizetype(projects.size()), qsizetype(*limit));
+    QJsonArray list;
+    for (qsizetype i = 0; i < pageSize; ++i)
+        list.append(projects[size_t(i)].second);
+    const bool more = qsizetype(projects.size()) > pageSize;
+    Answer a;
+    a.json = QJsonObject{
+        {u"projects"_s, list},
+        {u"pagination"_s,
+         QJsonObject{{u"count"_s, pageSize},
+                     {u"next"_s, more ? QJsonValue(projects[size_t(pageSize - 1)].first) : QJsonValue()},
+                     {u"prev"_s, QJsonValue()}}}};
+    return a;
+}
+
+ApiSimulator::Answer ApiSimulator::cancel(const QString& account, const QString& uid)
+{
+    Deployment* d = findDeployment(uid);
+    if (!d || d->spec.account != account)
+        return envelope(404, u"not_found"_s, u"Deployment not found"_s);
+    if (!isInProgress(stateAt(*d, m_now)))
+        return envelope(400, u"bad_request"_s,
+                        u"Deployment cannot be canceled because it is not building."_s);
+    d->fixedState = u"CANCELED"_s;
+    d->stateChangedAt = m_now;
+    Answer a;
+    a.json = deploymentJson(*d);
+    return a;
+}
+
+ApiSimulator::Answer ApiSimulator::redeploy(const QString& account, const QByteArray& body)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return envelope(400, u"bad_request"_s, u"Invalid request: the body must be a JSON object."_s);
+    const QJsonObject o = doc.object();
+    if (!o.value(u"deploymentId"_s).isString())
+        return envelope(400, u"bad_request"_s,
+                        u"Invalid request: missing required property `deploymentId`."_s);
+    if (!o.value(u"name"_s).isString())
+        return envelope(400, u"bad_request"_s, u"Invalid request: missing required property `name`."_s);
+    const QJsonValue target = o.value(u"target"_s);
+    if (!target.isUndefined() && !target.isNull() && !target.isString())
+        return envelope(400, u"bad_request"_s, u"Invalid request: `target` should be a string."_s);
+
+    const Deployment* source = findDeployment(o.value(u"deploymentId"_s).toString());
+    if (!source || source->spec.account != account)
+        return envelope(404, u"not_found"_s, u"Deployment not found"_s);
+
+    DeploymentSpec spec = source->spec;
+    spec.name = o.value(u"name"_s).toString();
+    spec.created = m_now;
+    spec.target = target.isString() ? std::optional<QString>(target.toString()) : std::nullopt;
+    spec.state = u"QUEUED"_s;
+    spec.url.reset();
+    spec.inspectorUrl.reset();
+    spec.aliasAssigned = QJsonValue(QJsonValue::Undefined);
+    spec.lifecycle = m_redeployLifecycle;
+    const QString uid = addDeployment(spec);
+    Answer a;
+    a.json = deploymentJson(*findDeployment(uid));
+    return a;
+}
+
+// ---- Lifecycle --------------------------------------------------------------------------------
+
+QString ApiSimulator::stateAt(const Deployment& d, qint64 t) const
+{
+    if (d.fixedState)
+        return *d.fixedState;
+    if (const auto& lc = d.spec.lifecycle) {
+        if (t < d.spec.created + lc->queuedMs)
+            return u"QUEUED"_s;
+        if (t < d.spec.created + lc->queuedMs + lc->buildingMs)
+            return u"BUILDING"_s;
+        if (t < d.spec.created + lc->queuedMs + lc->buildingMs + lc->deployingMs)
+            return u"DEPLOYING"_s;
+        return lc->finalState;
+    }
+    return d.spec.state;
+}
+
+bool ApiSimulator::supersededAt(const Deployment& d, qint64 t) const
+{
+    return std::any_of(m_deployments.begin(), m_deployments.end(), [&](const Deployment& other) {
+        const bool newer =
+            other.spec.created != d.spec.created ? other.spec.created > d.spec.created : other.uid > d.uid;
+        return newer && other.spec.projectId == d.spec.projectId && other.spec.account == d.spec.account &&
+               other.spec.target == u"production"_s && stateAt(other, t) == "READY"_L1;
+    });
+}
+
+QString ApiSimulator::accountSlug(const QString& account) const
+{
+    for (const Team& t : m_teams) {
+        if (t.id == account)
+            return t.slug;
+    }
+    return m_user.username.value_or(m_user.id);
+}
+
+const ApiSimulator::Project* ApiSimulator::findProject(const QString& id) const
+{
+    const auto it =
+        std::find_if(m_projects.begin(), m_projects.end(), [&](const Project& p) { return p.id == id; });
+    return it == m_projects.end() ? nullptr : &*it;
+}
+
+ApiSimulator::Deployment* ApiSimulator::findDeployment(const QString& uid)
+{
+    const auto it = std::find_if(m_deployments.begin(), m_deployments.end(),
+                                 [&](const Deployment& d) { return d.uid == uid; });
+    return it == m_deployments.end() ? nullptr : &*it;
+}
+
+const ApiSimulator::Deployment* ApiSimulator::findDeployment(const QString& uid) const
+{
+    return const_cast<ApiSimulator*>(this)->findDeployment(uid);
+}
+
+std::vector<const ApiSimulator::Deployment*> ApiSimulator::sortedDeployments(const QString& account,
+                                                                             const QString& projectId) const
+{
+    std::vector<const Deployment*> out;
+    for (const Deployment& d : m_deployments) {
+        if (d.spec.account == account && (projectId.isEmpty() || d.spec.projectId == projectId))
+            out.push_back(&d);
+    }
+    std::sort(out.begin(), out.end(), [](const Deployment* a, const Deployment* b) {
+        return a->spec.created != b->spec.created ? a->spec.created > b->spec.created : a->uid > b->uid;
+    });
+    return out;
+}
+
+} // namespace quorvane::simulator

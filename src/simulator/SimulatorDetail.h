@@ -1,0 +1,36 @@
+#pragma once
+
+// Small helpers shared by the simulator's parts; not part of its interface.
+
+#include <QJsonValue>
+#include <QRegularExpression>
+#include <QString>
+#include <optional>
+
+namespace quorvane::simulator::detail {
+
+inline QJsonValue optionalString(const std::optional<QString>& s)
+{
+    return s ? QJsonValue(*s) : QJsonValue(QJsonValue::Null);
+}
+
+// Still on its way, and so cancelable.
+inline bool isInProgress(const QString& state)
+{
+    using namespace Qt::StringLiterals;
+    return state == "QUEUED"_L1 || state == "INITIALIZING"_L1 || state == "BUILDING"_L1 ||
+           state == "ANALYZING"_L1 || state == "DEPLOYING"_L1;
+}
+
+inline QString orFallback(const QString& s, const QString& fallback)
+{
+    return s.isEmpty() ? fallback : s;
+}
+
+inline const QRegularExpression& cancelPath()
+{
+    static const QRegularExpression re(QStringLiteral("^/v12/deployments/([^/]+)/cancel$"));
+    return re;
+}
+
+} // namespace quorvane::simulator::detail

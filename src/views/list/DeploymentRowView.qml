@@ -1,0 +1,234 @@
+import QtQuick
+import QtQuick.Layouts
+import com.quorvane.components
+import com.quorvane.views.list
+
+// One deployment in the list: its dot, name, branch, commit, age or build time, state and
+// production badge. Taps and swipes are the list's; this only draws.
+Rectangle {
+    id: row
+
+    // The Deployment record shown.
+    required property var deployment
+    // It serves its project's production domain now.
+    property bool isCurrentProduction: false
+    // When the store last published its deployments: the age is worded afresh each time.
+    property real publishedAt: 0
+    // The row is within the visible part of the list; the build timer runs only then, and only
+    // while its window is shown.
+    property bool onScreen: true
+    // Drawn as under the pointer while the keyboard picks it.
+    property bool highlighted: false
+    // The time now in ms since the epoch; tests put a clock of their own here.
+    property var clock: function () { return Date.now() }
+
+    readonly property bool isHovered: hover.hovered
+    readonly property string deploymentState: deployment ? deployment.state : ""
+    readonly property bool inProgress: deploymentState === "BUILDING" || deploymentState === "INITIALIZING"
+    // The live build time, kept while no timer runs; only shown while in progress.
+    property string elapsedTime: ""
+    readonly property string ageText: {
+        row.publishedAt
+        return row.deployment ? RelativeAge.text(row.deployment.created, row.clock()) : ""
+    }
+    readonly property bool ticking: buildTimer.running
+
+    function updateElapsed() {
+        const seconds = Math.max(0, Math.trunc((row.clock() - row.deployment.created) / 1000))
+        const rest = seconds % 60
+        elapsedTime = Math.floor(seconds / 60) + ":" + (rest < 10 ? "0" : "") + rest
+    }
+
+    implicitWidth: 380
+    implicitHeight: layout.implicitHeight + 24
+    color: Theme.pageBackground
+
+    Accessible.role: Accessible.ListItem
+    Accessible.name: deployment ? deployment.name + ", " + Theme.stateTitle(deploymentState) : ""
+
+    HoverHandler {
+        id: hover
+    }
+
+    Timer {
+        id: buildTimer
+
+        interval: 1000
+        repeat: true
+        triggeredOnStart: true
+        // Not while the popup is hidden either: a closed popup does no work.
+        running: row.inProgress && row.onScreen && row.Window.visibility !== Window.Hidden
+        onTriggered: row.updateElapsed()
+    }
+
+    Rectangle {
+        objectName: "hoverFill"
+        anchors.fill: parent
+        color: Theme.subtleFill
+        opacity: row.isHovered || row.highlighted ? 1 : 0
+
+        Behavior on opacity {
+            NumberAnimation { duration: 150; easing.type: Easing.InOutQuad }
+        }
+    }
+
+    RowLayout {
+        id: layout
+
+        anchors { fill: parent; leftMargin: 16; rightMargin: 16; topMargin: 12; bottomMargin: 12 }
+        spacing: 12
+
+        Item {
+            implicitWidth: 10 + 4
+            implicitHeight: 10
+
+            StatusDot {
+                objectName: "statusDot"
+                anchors.verticalCenter: parent.verticalCenter
+                state: row.deploymentState
+                size: 10
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.minimumWidth: 0
+            spacing: 4
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+
+                Text {
+                    objectName: "name"
+                    Layout.alignment: Qt.AlignLeft | Qt.AlignVCenter
+                    Layout.minimumWidth: 0
+                    Layout.preferredWidth: implicitWidth
+                    text: row.deployment ? row.deployment.name : ""
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    font.pixelSize: 13
+                    font.weight: Font.Medium
+                    color: Theme.primaryText
+                }
+
+                RowLayout {
+                    objectName: "branch"
+                    Layout.alignment: Qt.AlignLeft | Qt.AlignVCenter
+                    Layout.minimumWidth: 0
+                    visible: !!row.deployment && row.deployment.branch !== ""
+                    spacing: 4
+
+                    SymbolIcon {
+                        name: "arrow.triangle.branch"
+                        size: 9
+                        weight: Font.Medium
+                        color: Theme.tertiaryText
+                    }
+                    Text {
+                        objectName: "branchName"
+                        Layout.minimumWidth: 0
+                        Layout.preferredWidth: implicitWidth
+                        Layout.fillWidth: true
+                        text: row.deployment ? row.deployment.branch : ""
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        font.pixelSize: 11
+                        color: Theme.tertiaryText
+                    }
+                }
+
+                Item {
+                    Layout.fillWidth: true
+                }
+            }
+
+            Text {
+                objectName: "commitMessage"
+                Layout.alignment: Qt.AlignLeft
+                Layout.fillWidth: true
+                Layout.minimumWidth: 0
+                visible: !!row.deployment && row.deployment.commitMessage !== ""
+                text: row.deployment ? row.deployment.commitMessage : ""
+                textFormat: Text.PlainText
+                wrapMode: Text.NoWrap
+                maximumLineCount: 1
+                elide: Text.ElideRight
+                font.pixelSize: 11
+                color: Theme.secondaryText
+            }
+
+            Row {
+                objectName: "statusLine"
+                Layout.alignment: Qt.AlignLeft
+                spacing: 8
+
+                Text {
+                    objectName: "age"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: !row.inProgress
+                    text: row.ageText
+                    textFormat: Text.PlainText
+                    font.pixelSize: 10
+                    color: Theme.tertiaryText
+                }
+
+                Row {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: row.inProgress
+                    spacing: 4
+
+                    SymbolIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "clock"
+                        size: 10
+                        color: Theme.warningAmber
+                    }
+                    Text {
+                        objectName: "elapsed"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: row.elapsedTime
+                        textFormat: Text.PlainText
+                        font.pixelSize: 10
+                        font.family: "monospace"
+                        color: Theme.warningAmber
+                    }
+                }
+
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "•"
+                    font.pixelSize: 8
+                    color: Theme.tertiaryText
+                }
+
+                Text {
+                    objectName: "stateTitle"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: Theme.stateTitle(row.deploymentState)
+                    textFormat: Text.PlainText
+                    font.pixelSize: 10
+                    font.weight: Font.Medium
+                    color: Theme.secondaryText
+                }
+            }
+        }
+
+        GeistBadge {
+            objectName: "badge"
+            visible: row.isCurrentProduction || (!!row.deployment && row.deployment.target === "production")
+            title: row.isCurrentProduction ? "Current" : "Production"
+            variant: row.isCurrentProduction ? "greenSubtle" : "blueSubtle"
+            size: "sm"
+        }
+
+        SymbolIcon {
+            name: "chevron.right"
+            size: 10
+            weight: Font.DemiBold
+            color: Theme.tertiaryText
+        }
+    }
+}

@@ -1,0 +1,55 @@
+import QtQuick
+import com.quorvane.components
+import com.quorvane.views.screens
+
+// The page that slides over the list: a deployment's detail page or the settings page.
+Rectangle {
+    id: page
+
+    required property QtObject store
+    // A NavigationDestination.
+    property var destination
+    // Shown while the list is in front, for a swipe that reveals the page again.
+    property var lastDetail: null
+
+    signal back()
+
+    readonly property string kind: destination ? destination.kind : "list"
+
+    color: Theme.pageBackground
+
+    // Nothing under the page takes the pointer or the wheel while it covers them.
+    MouseArea {
+        anchors.fill: parent
+        hoverEnabled: true
+        acceptedButtons: Qt.AllButtons
+        onWheel: wheel => wheel.accepted = true
+    }
+
+    Loader {
+        anchors.fill: parent
+        focus: true
+        sourceComponent: page.kind === "settings" ? settingsPage
+                       : page.kind === "detail" || page.lastDetail ? detailPage : null
+    }
+
+    Component {
+        id: detailPage
+
+        DeploymentDetailView {
+            objectName: "detailPage"
+            store: page.store
+            deployment: page.kind === "detail" ? page.destination.deployment : page.lastDetail
+            onBack: if (page.kind === "detail") page.back()
+        }
+    }
+
+    Component {
+        id: settingsPage
+
+        SettingsView {
+            objectName: "settingsPage"
+            store: page.store
+        }
+    }
+}

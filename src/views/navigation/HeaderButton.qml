@@ -1,0 +1,64 @@
+import QtQuick
+import com.quorvane.components
+
+// A 28 x 28 icon button of the header, with a rounded subtle fill that fades in under the pointer.
+Item {
+    id: button
+
+    // A symbol name.
+    property string icon
+    // False: taps do nothing (the pointer is still followed).
+    property bool actionEnabled: true
+    readonly property bool hovered: hover.hovered
+
+    signal clicked()
+
+    implicitWidth: 28
+    implicitHeight: 28
+
+    // Keyboard focus only for users who asked to reach every control with Tab.
+    activeFocusOnTab: Qt.styleHints.tabFocusBehavior === Qt.TabFocusAllControls
+
+    Accessible.role: Accessible.Button
+    Accessible.focusable: button.activeFocusOnTab
+    Accessible.onPressAction: if (button.actionEnabled) button.clicked()
+
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+            event.accepted = true
+            if (button.actionEnabled)
+                button.clicked()
+        }
+    }
+
+    Rectangle {
+        objectName: "fill"
+        anchors.fill: parent
+        radius: 6
+        antialiasing: true
+        color: Theme.subtleFill
+        opacity: hover.hovered ? 1 : 0
+
+        Behavior on opacity {
+            NumberAnimation { duration: 150; easing.type: Easing.InOutQuad }
+        }
+    }
+
+    SymbolIcon {
+        objectName: "icon"
+        anchors.centerIn: parent
+        name: button.icon
+        size: 14
+        weight: Font.Medium
+        color: Theme.secondaryText
+    }
+
+    HoverHandler {
+        id: hover
+    }
+
+    TapHandler {
+        enabled: button.actionEnabled
+        onTapped: button.clicked()
+    }
+}

@@ -1,0 +1,106 @@
+import QtQuick
+import QtQuick.Layouts
+import com.quorvane.components
+import com.quorvane.views.screens
+
+// The bar under the header: the team and project pickers on the list page, the back bar over a
+// page, cross-fading as the page slides and handing over the pointer half-way.
+Item {
+    id: bar
+
+    required property QtObject store
+    // 0: the list is in front; 1: a page covers it.
+    property real progress: 0
+    // The deployment whose state the back bar shows; null for none.
+    property var deployment: null
+
+    signal back()
+
+    implicitWidth: 380
+    implicitHeight: 40
+
+    Item {
+        id: pickers
+
+        objectName: "pickersLayer"
+        anchors.fill: parent
+        opacity: 1 - bar.progress
+        enabled: bar.progress < 0.5
+
+        ProjectSelectorView {
+            anchors.fill: parent
+            store: bar.store
+        }
+    }
+
+    Item {
+        id: backBar
+
+        objectName: "backBar"
+        anchors.fill: parent
+        opacity: bar.progress
+        enabled: bar.progress >= 0.5
+
+        RowLayout {
+            anchors { fill: parent; leftMargin: 16; rightMargin: 16 }
+
+            Item {
+                objectName: "backButton"
+                Layout.alignment: Qt.AlignVCenter
+                implicitWidth: backLabel.implicitWidth
+                implicitHeight: 40
+
+                activeFocusOnTab: Qt.styleHints.tabFocusBehavior === Qt.TabFocusAllControls
+
+                Accessible.role: Accessible.Button
+                Accessible.name: "Back"
+                Accessible.focusable: activeFocusOnTab
+                Accessible.onPressAction: bar.back()
+
+                Keys.onPressed: event => {
+                    if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                        event.accepted = true
+                        bar.back()
+                    }
+                }
+
+                Row {
+                    id: backLabel
+
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 6
+
+                    SymbolIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "chevron.left"
+                        size: 12
+                        weight: Font.DemiBold
+                        color: Theme.primaryText
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "Back"
+                        font.pixelSize: 13
+                        font.weight: Font.Medium
+                        color: Theme.primaryText
+                    }
+                }
+
+                TapHandler {
+                    onTapped: bar.back()
+                }
+            }
+
+            Item {
+                Layout.fillWidth: true
+            }
+
+            StatusLabel {
+                objectName: "backBarStatus"
+                Layout.alignment: Qt.AlignVCenter
+                visible: !!bar.deployment
+                state: bar.deployment ? bar.deployment.state : ""
+            }
+        }
+    }
+}

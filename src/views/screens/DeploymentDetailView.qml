@@ -1,0 +1,436 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import com.quorvane.components
+import com.quorvane.views.screens
+
+// The page of one deployment: where it runs, what it was built from, and cancel and redeploy.
+Rectangle {
+    id: root
+
+    // The application state (DeploymentStore).
+    required property QtObject store
+    // The Deployment shown, as it was when the page opened.
+    property var deployment
+
+    // The address was copied within the last 2 seconds.
+    property bool copiedURL: false
+    readonly property alias isPerformingAction: actions.isPerformingAction
+
+    readonly property string displayAddress: deployment ? Links.displayAddress(deployment.url) : ""
+    readonly property string fullAddress: deployment ? Links.deploymentAddress(deployment.url) : ""
+    readonly property string repositoryAddress: deployment && deployment.repositoryOwner !== ""
+                                               && deployment.repository !== ""
+                                               ? repositoryRoot + deployment.repositoryOwner + "/" + deployment.repository
+                                               : ""
+    readonly property string environmentName: {
+        const target = deployment ? deployment.target : ""
+        if (target === "")
+            return "Preview"
+        return target.split(" ").map(word => word.charAt(0).toUpperCase() + word.slice(1).toLowerCase()).join(" ")
+    }
+    readonly property color environmentColor: !deployment ? Theme.tertiaryText
+                                             : deployment.isLiveProduction ? Theme.successGreen
+                                             : deployment.target === "production" ? Theme.actionBlue
+                                             : Theme.tertiaryText
+
+    // The web root of the Git host whose metadata the deployments carry.
+    readonly property string repositoryRoot: "https://github.com/"
+
+    signal back()
+
+    function copyAddress() {
+        Clipboard.setText(root.fullAddress)
+        root.copiedURL = true
+        // Every copy clears the mark 2 seconds after itself; a later copy does not postpone that.
+        copyReset.createObject(root).start()
+    }
+
+    objectName: "deploymentDetailView"
+    color: Theme.pageBackground
+    Accessible.role: Accessible.Pane
+    Accessible.name: deployment ? deployment.name : ""
+
+    DetailActions {
+        id: actions
+
+        store: root.store
+        deployment: root.deployment
+        onBack: root.back()
+    }
+
+    Component {
+        id: copyReset
+
+        Timer {
+            interval: 2000
+            onTriggered: {
+                root.copiedURL = false
+                destroy()
+            }
+        }
+    }
+
+    Flickable {
+        id: flick
+
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: page.implicitHeight + 32
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {
+            policy: flick.contentHeight > flick.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+        }
+
+        ColumnLayout {
+            id: page
+
+            x: 16
+            y: 16
+            width: flick.width - 32
+            spacing: 20
+
+            ColumnLayout {
+                objectName: "projectSection"
+                spacing: 6
+                Layout.fillWidth: true
+
+                SectionLabel { title: "Project" }
+                Text {
+                    objectName: "projectName"
+                    Layout.fillWidth: true
+                    text: root.deployment ? root.deployment.name : ""
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 14
+                    font.weight: Font.Medium
+                    color: Theme.primaryText
+                }
+            }
+
+            ColumnLayout {
+                objectName: "urlSection"
+                spacing: 6
+                Layout.fillWidth: true
+
+                SectionLabel { title: "URL" }
+                RowLayout {
+                    spacing: 8
+                    Layout.fillWidth: true
+
+                    Text {
+                        id: address
+
+                        readonly property bool isLink: Links.isWebAddress(root.fullAddress)
+
+                        objectName: "address"
+                        Layout.maximumWidth: parent.width - copyButton.width - parent.spacing
+                        text: root.displayAddress
+                        textFormat: Text.PlainText
+                        maximumLineCount: 1
+                        elide: Text.ElideRight
+                        font.pixelSize: 13
+                        font.underline: isLink && addressHover.hovered
+                        color: isLink ? Theme.accentBlue : Theme.primaryText
+                        Accessible.role: isLink ? Accessible.Link : Accessible.StaticText
+                        Accessible.name: root.displayAddress
+                        Accessible.onPressAction: if (isLink) Links.open(root.fullAddress)
+
+                        HoverHandler {
+                            id: addressHover
+                            enabled: address.isLink
+                            cursorShape: Qt.PointingHandCursor
+                        }
+                        TapHandler {
+                            enabled: address.isLink
+                            onTapped: Links.open(root.fullAddress)
+                        }
+                    }
+
+                    Item {
+                        id: copyButton
+
+                        objectName: "copyButton"
+                        implicitWidth: 16
+                        implicitHeight: 16
+                        Accessible.role: Accessible.Button
+                        Accessible.name: root.copiedURL ? "Copied" : "Copy URL"
+                        Accessible.onPressAction: root.copyAddress()
+
+                        SymbolIcon {
+                            id: copyIcon
+
+                            objectName: "copyIcon"
+                            anchors.centerIn: parent
+                            name: root.copiedURL ? "checkmark" : "doc.on.doc"
+                            size: 12
+                            color: root.copiedURL ? Theme.successGreen : Theme.secondaryText
+                            property bool shown: false
+
+                            Component.onCompleted: shown = true
+                            // A new symbol grows into place; the first one is simply there.
+                            onNameChanged: if (shown) swap.restart()
+
+                            NumberAnimation {
+                                id: swap
+
+                                target: copyIcon
+                                property: "scale"
+                                from: 0.5
+                                to: 1
+                                duration: 180
+                                easing.type: Easing.OutBack
+                            }
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: root.copyAddress()
+                        }
+                    }
+
+                    Item { Layout.fillWidth: true }
+                }
+            }
+
+            ColumnLayout {
+                objectName: "branchSection"
+                visible: !!root.deployment && root.deployment.branch !== ""
+                spacing: 6
+                Layout.fillWidth: true
+
+                SectionLabel { title: "Branch" }
+                RowLayout {
+                    spacing: 6
+                    Layout.fillWidth: true
+
+                    SymbolIcon {
+                        name: "arrow.triangle.branch"
+                        size: 11
+                        weight: Font.Medium
+                        color: Theme.secondaryText
+                    }
+                    Text {
+                        objectName: "branch"
+                        Layout.fillWidth: true
+                        text: root.deployment ? root.deployment.branch : ""
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font.pixelSize: 13
+                        color: Theme.primaryText
+                    }
+                }
+            }
+
+            ColumnLayout {
+                objectName: "commitSection"
+                visible: !!root.deployment && root.deployment.commitMessage !== ""
+                spacing: 6
+                Layout.fillWidth: true
+
+                SectionLabel { title: "Commit" }
+                Text {
+                    objectName: "commitMessage"
+                    Layout.fillWidth: true
+                    text: root.deployment ? root.deployment.commitMessage : ""
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 3
+                    elide: Text.ElideRight
+                    font.pixelSize: 13
+                    color: Theme.primaryText
+                }
+                Rectangle {
+                    objectName: "commitId"
+                    visible: !!root.deployment && root.deployment.commitSha !== ""
+                    implicitWidth: shortSha.implicitWidth + 12
+                    implicitHeight: shortSha.implicitHeight + 4
+                    radius: 4
+                    antialiasing: true
+                    color: Theme.subtleFill
+
+                    Text {
+                        id: shortSha
+
+                        objectName: "shortSha"
+                        anchors.centerIn: parent
+                        text: root.deployment ? root.deployment.commitSha.slice(0, 7) : ""
+                        textFormat: Text.PlainText
+                        font.family: "monospace"
+                        font.pixelSize: 11
+                        color: Theme.tertiaryText
+                    }
+                }
+            }
+
+            ColumnLayout {
+                objectName: "repositorySection"
+                visible: root.repositoryAddress !== ""
+                spacing: 6
+                Layout.fillWidth: true
+
+                SectionLabel { title: "Repository" }
+                RowLayout {
+                    id: repository
+
+                    readonly property bool isLink: Links.isWebAddress(root.repositoryAddress)
+                    readonly property color tint: isLink ? Theme.accentBlue : Theme.primaryText
+
+                    objectName: "repository"
+                    spacing: 6
+                    Layout.fillWidth: false
+                    Layout.maximumWidth: page.width
+                    Accessible.role: isLink ? Accessible.Link : Accessible.StaticText
+                    Accessible.name: repositoryName.text
+                    Accessible.onPressAction: if (isLink) Links.open(root.repositoryAddress)
+
+                    SymbolIcon {
+                        visible: repository.isLink
+                        name: "link"
+                        size: 11
+                        color: repository.tint
+                    }
+                    Text {
+                        id: repositoryName
+
+                        objectName: "repositoryName"
+                        Layout.maximumWidth: page.width - 20
+                        text: root.deployment ? root.deployment.repositoryOwner + "/" + root.deployment.repository : ""
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font.pixelSize: 13
+                        font.underline: repository.isLink && repositoryHover.hovered
+                        color: repository.tint
+                    }
+
+                    HoverHandler {
+                        id: repositoryHover
+                        enabled: repository.isLink
+                        cursorShape: Qt.PointingHandCursor
+                    }
+                    TapHandler {
+                        enabled: repository.isLink
+                        onTapped: Links.open(root.repositoryAddress)
+                    }
+                }
+            }
+
+            ColumnLayout {
+                objectName: "environmentSection"
+                spacing: 6
+                Layout.fillWidth: true
+
+                SectionLabel { title: "Environment" }
+                RowLayout {
+                    spacing: 8
+
+                    Rectangle {
+                        objectName: "environmentDot"
+                        implicitWidth: 8
+                        implicitHeight: 8
+                        radius: 4
+                        antialiasing: true
+                        color: root.environmentColor
+                    }
+                    Text {
+                        objectName: "environment"
+                        text: root.environmentName
+                        textFormat: Text.PlainText
+                        font.pixelSize: 13
+                        color: Theme.primaryText
+                    }
+                    GeistBadge {
+                        objectName: "liveBadge"
+                        visible: !!root.deployment && root.deployment.isLiveProduction
+                        title: "Live"
+                        variant: "greenSubtle"
+                        size: "xs"
+                    }
+                }
+            }
+
+            ColumnLayout {
+                objectName: "createdSection"
+                spacing: 6
+                Layout.fillWidth: true
+
+                SectionLabel { title: "Created" }
+                Text {
+                    objectName: "created"
+                    Layout.fillWidth: true
+                    text: root.deployment ? CreatedTime.text(root.deployment.created) : ""
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 13
+                    color: Theme.primaryText
+                }
+            }
+
+            ColumnLayout {
+                objectName: "actionArea"
+                spacing: 12
+                Layout.fillWidth: true
+
+                GeistDivider {
+                    Layout.fillWidth: true
+                    Layout.topMargin: 8
+                    Layout.bottomMargin: 8
+                }
+
+                GeistButton {
+                    objectName: "openInBrowser"
+                    Layout.fillWidth: true
+                    variant: "secondary"
+                    icon: "safari"
+                    text: "Open in Browser"
+                    onClicked: Links.open(root.fullAddress)
+                }
+
+                GeistButton {
+                    objectName: "viewOnVercel"
+                    Layout.fillWidth: true
+                    visible: !!root.deployment && Links.isWebAddress(root.deployment.inspectorUrl)
+                    variant: "secondary"
+                    icon: "eye"
+                    text: "View on Vercel"
+                    onClicked: Links.open(root.deployment.inspectorUrl)
+                }
+
+                RowLayout {
+                    objectName: "actionRow"
+                    spacing: 12
+                    Layout.fillWidth: true
+
+                    ActionButton {
+                        objectName: "cancelButton"
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        visible: actions.canCancel
+                        enabled: !actions.isPerformingAction
+                        busy: actions.isPerformingAction
+                        text: "Cancel"
+                        icon: "xmark.circle"
+                        textColor: Theme.errorRed
+                        fillColor: Qt.rgba(Theme.errorRed.r, Theme.errorRed.g, Theme.errorRed.b, 0.1)
+                        onClicked: actions.cancel()
+                    }
+
+                    ActionButton {
+                        objectName: "redeployButton"
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        visible: actions.canRedeploy
+                        enabled: !actions.isPerformingAction
+                        busy: actions.isPerformingAction
+                        text: "Redeploy"
+                        icon: "arrow.clockwise"
+                        textColor: Theme.pageBackground
+                        fillColor: Theme.primaryText
+                        onClicked: actions.redeploy()
+                    }
+                }
+            }
+        }
+    }
+}

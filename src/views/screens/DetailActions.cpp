@@ -1,0 +1,105 @@
+#include "views/screens/DetailActions.h"
+
+#include "store/DeploymentActions.h"
+#include "store/DeploymentStore.h"
+
+namespace quorvane {
+
+DetailActions::DetailActions(QObject* parent) : QObject(parent) {}
+
+DetailActions::~DetailActions() = default;
+
+QObject* DetailActions::store() const
+{
+    return m_store.data();
+}
+
+void DetailActions::setStore(QObject* store)
+{
+    m_store = qobject_cast<DeploymentStore*>(store);
+    rebuild();
+    Q_EMIT storeChanged();
+}
+
+void DetailActions::setDeployment(const QVariant& deployment)
+{
+    const bool same = deployment.canConvert<Deployment>() && m_deployment.canConvert<Deployment>() &&
+                      deployment.value<Deployment>() == m_deployment.value<Deployment>();
+    m_deployment = deployment;
+    if (same) {
+        return;
+    }
+    // A running action finishes with the record it started with; the new one takes over after.
+    if (isPerformingAction()) {
+        m_rebuildAfterAction = true;
+    } else {
+        rebuild();
+    }
+    Q_EMIT deploymentChanged();
+}
+
+bool DetailActions::isPerformingAction() const
+{
+    return m_actions != nullptr && m_actions->isPerformingAction();
+}
+
+bool DetailActions::canCancel() const
+{
+    return m_actions != nullptr && m_actions->canCancel();
+}
+
+bool DetailActions::canRedeploy() const
+{
+    return m_actions != nullptr && m_actions->canRedeploy();
+}
+
+void DetailActions::cancel()
+{
+    if (m_actions != nullptr) {
+        m_actions->cancel();
+    }
+}
+
+void DetailActions::redeploy()
+{
+    if (m_actions != nullptr) {
+        m_actions->redeploy();
+    }
+}
+
+void DetailActions::rebuild()
+{
+    m_rebuildAfterAction = false;
+    const bool wasPerforming = isPerformingAction();
+    if (m_actions != nullptr) {
+        disconnect(m_actions, nullptr, this, nullptr);
+        // Later: this may run inside its own signal. One still running goes on without it (its
+        // task holds it only weakly) and still returns to the list.
+        m_actions->deleteLater();
+        m_actions = nullptr;
+    }
+
+    if (!m_store.isNull() && m_deployment.canConvert<Deployment>()) {
+        const QPointer<DetailActions> self(this);
+        m_actions = new DeploymentActions(
+            *m_store, m_deployment.value<Deployment>(),
+            [self] {
+                if (!self.isNull()) {
+                    Q_EMIT self->back();
+                }
+            },
+            this);
+        connect(m_actions, &DeploymentActions::isPerformingActionChanged, this, [this] {
+            Q_EMIT isPerformingActionChanged();
+            if (m_rebuildAfterAction && !isPerformingAction()) {
+                rebuild();
+                Q_EMIT deploymentChanged();
+            }
+        });
+    }
+    if (wasPerforming != isPerformingAction()) {
+        Q_EMIT isPerformingActionChanged();
+    }
+}
+
+} // namespace quorvane

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "model/Deployment.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+
+namespace quorvane {
+
+class DeploymentActions;
+class DeploymentStore;
+
+// Cancel and redeploy of the deployment a detail page shows, for QML: DeploymentActions over the
+// page's store and deployment. back() is emitted when an action has ended and the page should
+// return to the list.
+class DetailActions : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    // The DeploymentStore.
+    Q_PROPERTY(QObject* store READ store WRITE setStore NOTIFY storeChanged)
+    // The Deployment the page shows, as it was when the page opened.
+    Q_PROPERTY(QVariant deployment READ deployment WRITE setDeployment NOTIFY deploymentChanged)
+    // An action is running; both controls are disabled.
+    Q_PROPERTY(bool isPerformingAction READ isPerformingAction NOTIFY isPerformingActionChanged)
+    // The deployment has not finished, so it can be canceled.
+    Q_PROPERTY(bool canCancel READ canCancel NOTIFY deploymentChanged)
+    Q_PROPERTY(bool canRedeploy READ canRedeploy NOTIFY deploymentChanged)
+
+public:
+    explicit DetailActions(QObject* parent = nullptr);
+    ~DetailActions() override;
+
+    [[nodiscard]] QObject* store() const;
+    void setStore(QObject* store);
+    [[nodiscard]] QVariant deployment() const { return m_deployment; }
+    void setDeployment(const QVariant& deployment);
+
+    [[nodiscard]] bool isPerformingAction() const;
+    [[nodiscard]] bool canCancel() const;
+    [[nodiscard]] bool canRedeploy() const;
+
+    // Both return at once; nothing happens without a store and a deployment, while another
+    // action of this page runs, or when the state does not offer the action.
+    Q_INVOKABLE void cancel();
+    Q_INVOKABLE void redeploy();
+
+Q_SIGNALS:
+    void storeChanged();
+    void deploymentChanged();
+    void isPerformingActionChanged();
+    void back();
+
+private:
+    // A new DeploymentActions for the current store and deployment.
+    void rebuild();
+
+    QPointer<DeploymentStore> m_store;
+    QVariant m_deployment;
+    DeploymentActions* m_actions = nullptr;
+    // The deployment changed while an action ran.
+    bool m_rebuildAfterAction = false;
+};
+
+} // namespace quorvane

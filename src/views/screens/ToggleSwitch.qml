@@ -1,0 +1,64 @@
+import QtQuick
+import com.quorvane.components
+
+// An on/off switch that shows the value it is bound to and reports a flip; the owner writes the
+// new value, so the binding stays in place however the value changes.
+Item {
+    id: toggle
+
+    property bool checked: false
+    // The accessible name; the switch shows no label of its own.
+    property string label
+
+    signal toggled()
+
+    implicitWidth: 32
+    implicitHeight: 18
+    activeFocusOnTab: true
+
+    Accessible.role: Accessible.CheckBox
+    Accessible.name: label
+    Accessible.checkable: true
+    Accessible.checked: checked
+    Accessible.focusable: true
+    Accessible.onPressAction: toggle.toggled()
+    Accessible.onToggleAction: toggle.toggled()
+
+    Keys.onPressed: event => {
+        if (!event.isAutoRepeat && event.key === Qt.Key_Space) {
+            event.accepted = true
+            toggle.toggled()
+        }
+    }
+
+    Rectangle {
+        objectName: "track"
+        anchors.fill: parent
+        radius: height / 2
+        antialiasing: true
+        color: toggle.checked ? Theme.actionBlue : Theme.divider
+        border.width: toggle.activeFocus ? 2 : 0
+        border.color: Theme.accentBlue
+
+        Rectangle {
+            objectName: "knob"
+            width: parent.height - 4
+            height: width
+            radius: width / 2
+            antialiasing: true
+            y: 2
+            x: toggle.checked ? parent.width - width - 2 : 2
+            color: "#ffffff"
+
+            Behavior on x {
+                NumberAnimation { duration: 120; easing.type: Easing.InOutQuad }
+            }
+        }
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
+        onClicked: toggle.toggled()
+    }
+}
