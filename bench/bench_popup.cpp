@@ -1,8 +1,6 @@
-// The tray application's start, popup and idle costs, next to a bare Qt Quick window of the same
-// size on the same stack (the floor). Needs an X server with a tray host: run it through
-// bench/popup-bench.sh, which starts both kinds side by side.
-//
-//   bench_popup [--floor] [--seconds N]
+// The tray application's start to its icon and a click to the popup's first frame. Needs an X server
+// with a tray host: run it through bench/popup-bench.sh.
+#include "components/SoftwareRendering.h"
 #include "demo/DemoService.h"
 #include "shell/AppDelegate.h"
 #include "shell/DemoMode.h"
@@ -12,7 +10,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSystemTrayIcon>
@@ -21,7 +18,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <sys/resource.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -30,29 +26,6 @@ using namespace quorvane;
 namespace {
 
 QElapsedTimer sinceStart;
-
-long statusKiB(const char* key)
-{
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    const QByteArray wanted(key);
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(wanted)) {
-            return line.mid(wanted.size()).trimmed().split(' ').first().toLong();
-        }
-    }
-    return -1;
-}
-
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 // Spins the event loop until the condition holds; false after the timeout.
 bool waitFor(const std::function<bool()>& done, int timeoutMs)
@@ -68,26 +41,7 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs)
     return true;
 }
 
-void idle(int seconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-void printIdle(const char* who, int seconds)
-{
-    const long before = statusKiB("VmRSS:");
-    const double cpuBefore = cpuSeconds();
-    idle(seconds);
-    const double cpu = cpuSeconds() - cpuBefore;
-    std::printf("%-6s idle %d s: resident %6.1f MB (at start of idle %6.1f MB, peak %6.1f MB), CPU %.3f s (%.2f %%), "
-                "threads %ld\n",
-                who, seconds, double(statusKiB("VmRSS:")) / 1024.0, double(before) / 1024.0,
-                double(statusKiB("VmHWM:")) / 1024.0, cpu, 100.0 * cpu / seconds, statusKiB("Threads:"));
-}
-
-int runApplication(int seconds)
+int runApplication()
 {
     DemoService demo;
     if (!demo.start()) {
@@ -128,30 +82,9 @@ int runApplication(int seconds)
     }
     std::vector<double> later(opens.begin() + 1, opens.end());
     std::sort(later.begin(), later.end());
-    std::printf("app    click to first frame: first open %6.1f ms, later opens median %6.1f ms (min %.1f, max %.1f)\n",
+    std::printf("app    click to first frame: first open %6.1f ms, later opens median %6.1f ms (min %.1f, "
+                "max %.1f)\n",
                 opens.front(), later[later.size() / 2], later.front(), later.back());
-
-    printIdle("app", seconds);
-    return 0;
-}
-
-int runFloor(int seconds)
-{
-    QQuickView view;
-    view.setFlags(Qt::Tool | Qt::FramelessWindowHint);
-    view.resize(380, 500);
-    view.setColor(Qt::white);
-    bool presented = false;
-    QObject::connect(&view, &QQuickWindow::frameSwapped, [&] { presented = true; });
-    QElapsedTimer shown;
-    shown.start();
-    view.show();
-    waitFor([&] { return presented; }, 10'000);
-    std::printf("floor  start to first frame: %6.1f ms (show to frame %.1f ms)\n",
-                double(sinceStart.nsecsElapsed()) / 1e6, double(shown.nsecsElapsed()) / 1e6);
-    waitFor([] { return false; }, 150);
-    view.hide();
-    printIdle("floor", seconds);
     return 0;
 }
 
@@ -160,17 +93,11 @@ int runFloor(int seconds)
 int main(int argc, char** argv)
 {
     sinceStart.start();
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) {
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    }
+    // As the application draws.
+    useSoftwareRendering();
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(u"Quorvane"_s);
     QCoreApplication::setApplicationName(u"Quorvane"_s);
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    const QStringList args = QCoreApplication::arguments();
-    int seconds = 60;
-    if (const auto i = args.indexOf(u"--seconds"_s); i >= 0 && i + 1 < args.size()) {
-        seconds = std::max(1, args.at(i + 1).toInt());
-    }
-    return args.contains(u"--floor"_s) ? runFloor(seconds) : runApplication(seconds);
+    return runApplication();
 }

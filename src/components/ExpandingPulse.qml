@@ -1,37 +1,26 @@
 import QtQuick
+import com.quorvane.components
 
 // A circle that keeps growing out of its frame while it fades, for something still under way.
-// It runs only while it can be seen, so a closed popup spends no time on it.
+// It runs only while it can be seen, so a closed popup spends no time on it. The motion is slow and
+// soft, so it steps at a bounded rate rather than at the display's: the open popup then draws a
+// third of the frames, and nothing tells the two apart.
 Rectangle {
     id: pulse
 
-    readonly property bool running: animation.running
+    readonly property bool running: loop.running
 
     radius: width / 2
     antialiasing: true
-    opacity: 0.6
+    // From the frame's size to two and a half times it, from 0.6 to transparent.
+    scale: 1 + 1.5 * loop.progress
+    opacity: 0.6 * (1 - loop.progress)
 
-    ParallelAnimation {
-        id: animation
+    FrameBoundedLoop {
+        id: loop
 
         running: pulse.visible && !!pulse.Window.window && pulse.Window.window.visible
-        loops: Animation.Infinite
-
-        NumberAnimation {
-            target: pulse
-            property: "scale"
-            from: 1
-            to: 2.5
-            duration: 1200
-            easing.type: Easing.OutQuad
-        }
-        NumberAnimation {
-            target: pulse
-            property: "opacity"
-            from: 0.6
-            to: 0
-            duration: 1200
-            easing.type: Easing.OutQuad
-        }
+        duration: 1200
+        easing.type: Easing.OutQuad
     }
 }

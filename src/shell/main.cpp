@@ -1,4 +1,5 @@
 #include "api/VercelAPI.h"
+#include "components/SoftwareRendering.h"
 #include "demo/DemoService.h"
 #include "shell/AppDelegate.h"
 #include "shell/Autostart.h"
@@ -10,7 +11,6 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QQuickWindow>
 #include <cstdio>
 #include <memory>
 
@@ -112,10 +112,7 @@ int main(int argc, char** argv)
         return runWithoutDisplay(argc, argv, options);
     }
 
-    // The popup is small: the software scene graph draws it with far less memory than OpenGL.
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) {
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    }
+    useSoftwareRendering();
     QApplication app(argc, argv);
     describeApplication();
     QGuiApplication::setDesktopFileName(u"com.quorvane.app"_s);

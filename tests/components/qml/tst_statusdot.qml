@@ -141,6 +141,65 @@ Rectangle {
             verify(dot.pulsing)
         }
 
+        // Slow, soft motion steps at a bounded rate, not at the display's: the ring moves and the
+        // window draws at most about 20 times a second (the animation driver would step 60 times).
+        function test_pulseStepsAtABoundedRate() {
+            const dot = createTemporaryObject(dotComponent, scene, { state: "BUILDING" })
+            const pulse = findChild(dot, "pulse")
+            verify(pulse)
+            tryVerify(() => pulse.scale > 1.2, 3000, "the pulse does not grow")
+            let steps = 0
+            let frames = 0
+            const step = () => { ++steps }
+            const frame = () => { ++frames }
+            const window = scene.Window.window
+            pulse.scaleChanged.connect(step)
+            window.frameSwapped.connect(frame)
+            const started = Date.now()
+            wait(1500)
+            const seconds = (Date.now() - started) / 1000
+            pulse.scaleChanged.disconnect(step)
+            window.frameSwapped.disconnect(frame)
+            verify(steps > 0, "the pulse did not move")
+            verify(steps <= 25 * seconds + 1, steps + " steps in " + seconds + " s")
+            verify(frames <= 25 * seconds + 1, frames + " frames in " + seconds + " s")
+        }
+
+        // The ring keeps its look: it grows and fades together, from the frame's size at 0.6 to
+        // two and a half times it at nothing, fast at first and slowing down (half its growth comes
+        // in well under half the 1.2 s pass; evenly it would take 600 ms).
+        function test_pulseEasesOut() {
+            const dot = createTemporaryObject(dotComponent, scene, { state: "BUILDING" })
+            const pulse = findChild(dot, "pulse")
+            let last = pulse.scale
+            let passStart = -1
+            let fastest = Infinity
+            let passes = 0
+            let offCurve = ""
+            // Read once both have taken the step.
+            const checkPair = () => {
+                const s = pulse.scale
+                if (s < 1 || s > 2.5 || Math.abs(pulse.opacity - 0.6 * (2.5 - s) / 1.5) > 0.01)
+                    offCurve = "scale " + s + " with opacity " + pulse.opacity
+            }
+            const watch = () => {
+                Qt.callLater(checkPair)
+                const s = pulse.scale
+                if (s < last - 0.5) {
+                    passStart = Date.now()
+                    ++passes
+                } else if (passStart >= 0 && last < 1.75 && s >= 1.75) {
+                    fastest = Math.min(fastest, Date.now() - passStart)
+                }
+                last = s
+            }
+            pulse.scaleChanged.connect(watch)
+            tryVerify(() => passes >= 4, 8000, "the pulse does not start over")
+            pulse.scaleChanged.disconnect(watch)
+            compare(offCurve, "")
+            verify(fastest < 500, "half the growth took " + fastest + " ms")
+        }
+
         function test_leavingAnUnfinishedStateDropsThePulse() {
             const dot = createTemporaryObject(dotComponent, scene, { state: "QUEUED" })
             verify(dot.pulsing)
