@@ -4,7 +4,7 @@ import com.quorvane.components
 // A circle that keeps growing out of its frame while it fades, for something still under way.
 // It runs only while it can be seen, so a closed popup spends no time on it. The motion is slow and
 // soft, so it steps at a bounded rate rather than at the display's: the open popup then draws a
-// third of the frames, and nothing tells the two apart.
+// quarter of the frames (the ring moves under a pixel a step), and nothing tells the two apart.
 Rectangle {
     id: pulse
 

@@ -12,7 +12,7 @@ namespace quorvane {
 // bounded rate instead of by Qt Quick's animation driver, which steps at the display's rate.
 //
 // For slow, soft motion only: a dot's ring that grows by a few points a second moves less than a
-// pixel between steps at 20 a second, which the eye can't tell from 60, and the window draws a third
+// pixel between steps at 15 a second, which the eye can't tell from 60, and the window draws a quarter
 // of the frames. Every step reads the clock, so a late timer drops a step instead of slowing down.
 class FrameBoundedLoop : public QObject
 {
@@ -29,7 +29,7 @@ class FrameBoundedLoop : public QObject
     Q_PROPERTY(qreal progress READ progress NOTIFY progressChanged)
 
 public:
-    static constexpr int defaultFramesPerSecond = 20;
+    static constexpr int defaultFramesPerSecond = 15;
 
     explicit FrameBoundedLoop(QObject* parent = nullptr);
 
