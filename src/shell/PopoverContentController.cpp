@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QQmlEngine>
 #include <QQuickView>
+#include <QTimer>
 #include <QVariantMap>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -45,7 +46,25 @@ bool PopoverContentController::loadView(QQuickView& view)
     view.setInitialProperties({{u"store"_s, QVariant::fromValue(&m_store())}});
     updateBackground();
     view.setSource(rootView);
-    return view.status() == QQuickView::Ready && view.rootObject() != nullptr;
+    if (view.status() != QQuickView::Ready || view.rootObject() == nullptr) {
+        return false;
+    }
+    // A hidden scene still re-evaluates its bindings on every refresh, and the script garbage that
+    // leaves would pile up until the engine's own thresholds: collect it at the tick, when the
+    // process is awake anyway, once the signal's handlers are done.
+    connect(&m_store(), &DeploymentStore::deploymentsChanged, this, [this] {
+        if (m_collectPending || m_view == nullptr || m_view->isVisible()) {
+            return;
+        }
+        m_collectPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_collectPending = false;
+            if (m_view != nullptr && !m_view->isVisible()) {
+                m_view->engine()->collectGarbage();
+            }
+        });
+    });
+    return true;
 }
 
 void PopoverContentController::updateBackground()

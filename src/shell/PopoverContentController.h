@@ -33,6 +33,7 @@ private:
     std::function<DeploymentStore&()> m_store;
     Theme& m_theme;
     QQuickView* m_view = nullptr;
+    bool m_collectPending = false;
 };
 
 // The QML engine's search path for the application's own modules, compiled into the binary.
