@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using namespace quorvane;
@@ -219,16 +220,28 @@ void PopoverTest::clickThatTookActivationDoesNotReopen()
 
     // Where no pointer grab exists, a click on the tray icon first takes activation from the
     // popup, then arrives as the icon's trigger: that trigger must not open it again.
+    // The trigger comes as soon as the popup has closed, as the same click's second half does: a
+    // test that polled for the close first could come after the grace on a busy machine.
+    std::optional<bool> reopened;
+    connect(
+        delegate.popover(), &Popover::shownChanged, this,
+        [&](bool shown) {
+            if (!shown) {
+                delegate.togglePopover();
+                reopened = delegate.popover()->isShown();
+            }
+        },
+        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     QWindow other;
     other.resize(100, 100);
     other.show();
     other.requestActivate();
-    QTRY_VERIFY(!delegate.popover()->isShown());
-    delegate.togglePopover();
+    QTRY_VERIFY(reopened.has_value());
+    QVERIFY(!*reopened);
     QVERIFY(!delegate.popover()->isShown());
 
     // A deliberate click later opens it.
-    QTest::qWait(450);
+    QTRY_VERIFY_WITH_TIMEOUT(!delegate.popover()->justClosedByDeactivation(), 5000);
     delegate.togglePopover();
     QVERIFY(delegate.popover()->isShown());
 }

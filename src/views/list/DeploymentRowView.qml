@@ -50,12 +50,10 @@ Rectangle {
         id: hover
     }
 
-    Timer {
+    // On the clock the pulsing dots step on, so that the rows' seconds cost no frames of their own.
+    SecondTicker {
         id: buildTimer
 
-        interval: 1000
-        repeat: true
-        triggeredOnStart: true
         // Not while the popup is hidden either: a closed popup does no work.
         running: row.inProgress && row.onScreen && row.Window.visibility !== Window.Hidden
         onTriggered: row.updateElapsed()

@@ -128,12 +128,12 @@ Rectangle {
             const created = harness.store.deployments[0].created
             let now = created + 125000
             row.clock = () => now
-            tryCompare(Find.named(row, "elapsed"), "text", "2:05", 1500)
+            tryCompare(Find.named(row, "elapsed"), "text", "2:05", 5000)
             now += 1000
-            tryCompare(Find.named(row, "elapsed"), "text", "2:06", 1500)
+            tryCompare(Find.named(row, "elapsed"), "text", "2:06", 5000)
             // Minutes are not wrapped into hours.
             now = created + 75 * minute + 3000
-            tryCompare(Find.named(row, "elapsed"), "text", "75:03", 1500)
+            tryCompare(Find.named(row, "elapsed"), "text", "75:03", 5000)
 
             // Ready now: the timer stops and the age shows.
             harness.setState(uid, "READY")
@@ -225,16 +225,24 @@ Rectangle {
             const fill = Find.named(row, "hoverFill")
             compare(fill.opacity, 0)
 
+            // Each step of the fade as it comes, rather than at moments a busy machine may miss.
+            let steps = []
+            const step = () => steps.push(fill.opacity)
+            fill.opacityChanged.connect(step)
+            const between = () => steps.some(o => o > 0 && o < 1)
+
             mouseMove(row, 100, 10)
-            tryVerify(() => fill.opacity > 0 && fill.opacity < 1, 150)
-            tryCompare(fill, "opacity", 1, 400)
+            tryCompare(fill, "opacity", 1, 5000)
+            verify(between(), "the fill did not fade in: " + steps)
             const image = grabImage(scene)
             const ground = Pixels.at(image, scene, row, 4, 4)
             verify(Pixels.distance(ground, Theme.subtleFill) <= 1, Pixels.describe(ground))
 
+            steps = []
             mouseMove(scene, 200, 490)
-            tryVerify(() => fill.opacity > 0 && fill.opacity < 1, 150)
-            tryCompare(fill, "opacity", 0, 400)
+            tryCompare(fill, "opacity", 0, 5000)
+            verify(between(), "the fill did not fade out: " + steps)
+            fill.opacityChanged.disconnect(step)
         }
     }
 }

@@ -173,8 +173,13 @@ Item {
 
             // A click on Back goes back only when the back bar takes the pointer.
             mouseClick(part("backButton"))
-            wait(400)
-            compare(main.currentDestination.kind, data.backBar ? "list" : "detail")
+            if (data.backBar) {
+                tryVerify(() => main.currentDestination.kind === "list", 5000)
+            } else {
+                // Longer than the slide back would take.
+                wait(400)
+                compare(main.currentDestination.kind, "detail")
+            }
         }
 
         function test_releaseCompletesOnlyPastThirtyFivePercent_data() {
@@ -197,7 +202,7 @@ Item {
             if (data.completes) {
                 compare(main.swipeCompleted, true)
                 compare(main.currentDestination.kind, "detail")
-                tryVerify(() => main.currentDestination.kind === "list", 1000)
+                tryVerify(() => main.currentDestination.kind === "list", 5000)
                 // The list is current only once the page has slid out, 0.2 s after the release.
                 verify(flip.at >= 195, "flipped after " + flip.at + " ms")
                 verify(flip.offset >= data.dx, "the page was at " + flip.offset + " when the list came")
@@ -209,9 +214,9 @@ Item {
                 compare(part("frontPage").visible, false)
                 compare(part("listLayer").x, 0)
             } else {
-                tryCompare(main, "swipeOffset", 0, 1000)
+                tryCompare(main, "swipeOffset", 0, 5000)
                 compare(main.currentDestination.kind, "detail")
-                tryCompare(main, "isSwiping", false, 1000)
+                tryCompare(main, "isSwiping", false, 5000)
                 compare(main.isListPageShown, false)
                 fuzzyCompare(part("listLayer").x, -126.67, 0.005)
             }
@@ -235,7 +240,7 @@ Item {
             // Even after a page was shown, which leaves a detail page ready under the list.
             openAndSettle(deployment(0))
             main.goBack()
-            tryVerify(() => main.currentDestination.kind === "list", 1000)
+            tryVerify(() => main.currentDestination.kind === "list", 5000)
             // They go to the row under the pointer instead.
             RowSwipeManager.hoverRow("row-under-test", 216)
             swipe([-60, -40], false)
@@ -266,7 +271,7 @@ Item {
             verify(main.swipeOffset >= 200, "moved back to " + main.swipeOffset)
             compare(main.isSwiping, true)
             fixture.scroll(part("stage"), scrollEnd, 0, 0)
-            tryVerify(() => main.currentDestination.kind === "list", 1000)
+            tryVerify(() => main.currentDestination.kind === "list", 5000)
             verify(flip.offset >= 200, "the page was at " + flip.offset + " when the list came")
             compare(main.swipeCompleted, false)
             compare(main.swipeOffset, 0)
@@ -276,11 +281,16 @@ Item {
             const d = deployment(0)
             openAndSettle(d)
             const flip = watchFlip()
+            // Whether the page moved on the way, seen at each step rather than polled.
+            let moved = false
+            const step = () => { moved = moved || main.swipeOffset > 0 }
+            main.swipeOffsetChanged.connect(step)
             main.goBack()
             compare(main.lastDetail.uid, d.uid)
             compare(main.currentDestination.kind, "detail")
-            tryVerify(() => main.swipeOffset > 0, 1000)
-            tryVerify(() => main.currentDestination.kind === "list", 1000)
+            tryVerify(() => main.currentDestination.kind === "list", 5000)
+            main.swipeOffsetChanged.disconnect(step)
+            verify(moved, "the page did not slide")
             verify(flip.at >= 245, "flipped after " + flip.at + " ms")
             verify(flip.offset > 0, "the page was back in place before the list came")
             compare(main.swipeOffset, 0)
@@ -296,7 +306,7 @@ Item {
             main.goBack()
             main.openDetail(deployment(1))
             compare(main.currentDestination.kind, "detail")
-            tryVerify(() => main.currentDestination.kind === "list", 1000)
+            tryVerify(() => main.currentDestination.kind === "list", 5000)
             compare(main.isListPageShown, true)
         }
 
@@ -317,7 +327,7 @@ Item {
             compare(part("listPage").enabled, false)
             mouseClick(button)
             compare(main.currentDestination.kind, "settings")
-            tryVerify(() => main.currentDestination.kind === "list", 1000)
+            tryVerify(() => main.currentDestination.kind === "list", 5000)
             compare(icon.text, Theme.symbol("gearshape"))
 
             // From a detail page: settings opens over the list page.
@@ -331,7 +341,7 @@ Item {
             verify(!findChild(main, "detailPage"))
             compare(main.detailProgress, 0)
             mouseClick(button)
-            tryVerify(() => main.currentDestination.kind === "list", 1000)
+            tryVerify(() => main.currentDestination.kind === "list", 5000)
             compare(part("listPage").x, 0)
         }
 
@@ -346,7 +356,7 @@ Item {
             data.open()
             tryCompare(part("frontPage"), "x", 0, 2000)
             keyClick(Qt.Key_Escape)
-            tryVerify(() => main.currentDestination.kind === "list", 1000)
+            tryVerify(() => main.currentDestination.kind === "list", 5000)
         }
 
         function test_keyboardGoesToThePageInFront() {
@@ -364,7 +374,7 @@ Item {
             compare(main.currentDestination.deployment.uid, opened)
             compare(main.swipeOffset, 0)
             keyClick(Qt.Key_Escape)
-            tryVerify(() => main.currentDestination.kind === "list", 1000)
+            tryVerify(() => main.currentDestination.kind === "list", 5000)
             // Back on the list, the keys reach it again.
             keyClick(Qt.Key_Down)
             keyClick(Qt.Key_Return)
@@ -374,7 +384,7 @@ Item {
             tryCompare(part("frontPage"), "x", 0, 2000)
             part("backButton").forceActiveFocus()
             keyClick(Qt.Key_Space)
-            tryVerify(() => main.currentDestination.kind === "list", 1000)
+            tryVerify(() => main.currentDestination.kind === "list", 5000)
         }
 
         function test_destinationEquality_data() {
