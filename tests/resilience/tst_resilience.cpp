@@ -39,6 +39,10 @@ namespace {
 constexpr auto token = "resilience-token";
 // Short limits so a stall or a trickle runs into them within the test.
 constexpr RequestTimeouts timeouts{std::chrono::milliseconds(700), std::chrono::milliseconds(1500)};
+// The longest the event loop may stand still. Under the shortest request limit above, so that a
+// GUI thread that waited out a request (or a keyring call, 25 s) fails; above what a loaded
+// two-core machine running the sanitizer build shows between two turns (481 ms seen).
+constexpr qint64 longestStallMs = 650;
 
 // The longest the event loop went without turning while `during` ran.
 qint64 longestStall(const std::function<bool()>& done, int timeoutMs)
@@ -195,7 +199,7 @@ void ResilienceTest::listSurvivesAndRecovers()
     // loop never stops turning meanwhile.
     const qint64 stall = longestStall([&] { return app.store->error().has_value(); }, 10'000);
     QVERIFY2(stall >= 0, "the fault never showed as an error");
-    QVERIFY2(stall < 250, qPrintable(u"the event loop stood still for %1 ms"_s.arg(stall)));
+    QVERIFY2(stall < longestStallMs, qPrintable(u"the event loop stood still for %1 ms"_s.arg(stall)));
     if (!message.isEmpty()) {
         QVERIFY2(app.store->error()->startsWith(message), qPrintable(*app.store->error()));
     }
@@ -247,7 +251,7 @@ void ResilienceTest::hungSecretServiceWhileSigningIn()
     // A daemon that stops answering holds its calls for its D-Bus timeouts; meanwhile the
     // interface keeps turning.
     const qint64 hung = longestStall([&] { return false; }, 4'000);
-    QVERIFY2(hung < 0 || hung < 250, qPrintable(u"the event loop stood still for %1 ms"_s.arg(hung)));
+    QVERIFY2(hung < 0 || hung < longestStallMs, qPrintable(u"the event loop stood still for %1 ms"_s.arg(hung)));
     QVERIFY(app.delegate->popover()->isShown());
 
     // Then it dies: the write fails, and the sign-in still ends signed in, for this run.
@@ -255,7 +259,7 @@ void ResilienceTest::hungSecretServiceWhileSigningIn()
     resume.dismiss();
     const qint64 stall = longestStall([&] { return finished; }, 60'000);
     QVERIFY2(stall >= 0, "the sign-in never finished");
-    QVERIFY2(stall < 250, qPrintable(u"the event loop stood still for %1 ms"_s.arg(stall)));
+    QVERIFY2(stall < longestStallMs, qPrintable(u"the event loop stood still for %1 ms"_s.arg(stall)));
     QVERIFY2(accepted, qPrintable(app.store->error().value_or(u"no error"_s)));
     QVERIFY(app.store->isAuthenticated());
     // Signed in for this run: the token is held in memory and requests carry it.
