@@ -134,6 +134,28 @@ private Q_SLOTS:
         QVERIFY(!store.currentProductionDeploymentIds().isEmpty());
     }
 
+    // The reference's documented answers (tests/data/reference-*.json), served as they are: the
+    // store signs in, lists, and takes the documented live deployment for the live one.
+    void referencePagesLoad()
+    {
+        f->sim.setFault(Route::User, Fault::respond(200, recorded(u"reference-user.json"_s)));
+        f->sim.setFault(Route::Teams, Fault::respond(200, recorded(u"reference-teams.json"_s)));
+        f->sim.setFault(Route::Projects, Fault::respond(200, recorded(u"reference-projects.json"_s)));
+        f->sim.setFault(Route::Deployments, Fault::respond(200, recorded(u"reference-deployments.json"_s)));
+        DeploymentStore& store = signedIn();
+        QCOMPARE(store.error(), std::nullopt);
+        QCOMPARE(store.currentUser()->username, u"jdoe"_s);
+        QCOMPARE(store.teams().size(), 2);
+        QCOMPARE(store.projects().size(), 2);
+        QCOMPARE(uidsOf(store.deployments()),
+                 (QStringList{u"dpl_2euZBFqxYdDMDG1jTrHFnNZ2eUVa"_s,
+                              u"dpl_5WJWYSyB7BpgTj3EuwF37WMRBXBtPQ2iTMJHJBJyRfd"_s,
+                              u"dpl_89qyp1cskzkLrVicDaZoDbjyHuDJ"_s}));
+        QVERIFY(store.currentProductionDeploymentIds().contains(u"dpl_2euZBFqxYdDMDG1jTrHFnNZ2eUVa"_s));
+        // The newest is ready, so the icon is plain though an older one is still initializing.
+        QTRY_VERIFY(!f->broadcasts.isEmpty() && f->broadcasts.last() == MenuBarIconState::Normal);
+    }
+
     // A deployment deleted while it was building leaves the list, the icon and the change
     // detection; no notification tells of it.
     void deletedLeavesListAndIcon()
