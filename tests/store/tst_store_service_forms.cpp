@@ -156,6 +156,31 @@ private Q_SLOTS:
         QTRY_VERIFY(!f->broadcasts.isEmpty() && f->broadcasts.last() == MenuBarIconState::Normal);
     }
 
+    // A team listed in the limited form (two-factor authentication enforced): choosing it shows the
+    // service's refusal and keeps the session; going back to the personal account recovers.
+    void limitedTeamRefusesWithoutEndingTheSession()
+    {
+        ApiSimulator::DeploymentSpec spec;
+        spec.projectId = site;
+        spec.created = t0 - 60'000;
+        const QString personal = f->sim.addDeployment(spec);
+        f->sim.addTeam(u"team_guarded0000000000000"_s, u"guarded"_s, u"Guarded"_s, {u"mfa"_s}, u"MEMBER"_s);
+        DeploymentStore& store = signedIn();
+        QCOMPARE(store.teams().size(), 1);
+        QCOMPARE(store.teams().at(0).slug, u"guarded"_s);
+
+        store.selectTeam(store.teams().at(0));
+        QVERIFY(f->settle());
+        QVERIFY(store.isAuthenticated());
+        QVERIFY(store.error().has_value());
+        QVERIFY2(store.error()->contains(u"403"_s), qPrintable(*store.error()));
+
+        store.selectTeam(std::nullopt);
+        QVERIFY(f->settle());
+        QCOMPARE(store.error(), std::nullopt);
+        QCOMPARE(uidsOf(store.deployments()), QStringList{personal});
+    }
+
     // A deployment deleted while it was building leaves the list, the icon and the change
     // detection; no notification tells of it.
     void deletedLeavesListAndIcon()
