@@ -59,13 +59,9 @@ DropdownTrigger {
         onPressed: root.open()
     }
 
-    Rectangle {
-        objectName: "focusRing"
-        anchors.fill: parent
-        radius: 8
-        color: "transparent"
-        border.width: 2
-        border.color: Theme.accentBlue
-        visible: root.activeFocus
+    // Inside the control, which may fill a clipping card.
+    FocusRing {
+        gap: -2
+        controlRadius: 8
     }
 }

@@ -91,6 +91,7 @@ FocusScope {
             anchors.horizontalCenter: parent.horizontalCenter
             running: parent.visible
             scale: 0.8
+            palette.dark: Theme.spinnerDot
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -217,6 +218,14 @@ FocusScope {
         }
     }
 
+    // Until a row is picked the ring goes round the rows together.
+    FocusRing {
+        control: list
+        active: list.activeFocus && list.currentIndex < 0
+        gap: -3
+        controlRadius: 4
+    }
+
     ListView {
         id: list
 
@@ -226,6 +235,8 @@ FocusScope {
         anchors { left: parent.left; right: parent.right; top: banner.bottom; bottom: parent.bottom }
         visible: root.shownState === "list"
         focus: true
+        // Tab comes back to the rows after the header and the pickers.
+        activeFocusOnTab: true
         clip: true
         topMargin: 8
         bottomMargin: 8
@@ -234,7 +245,9 @@ FocusScope {
         boundsBehavior: Flickable.StopAtBounds
         model: deployments
 
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar {
+            Accessible.name: "Deployments"
+        }
 
         function pick(index) {
             list.currentIndex = Math.max(0, Math.min(list.count - 1, index))

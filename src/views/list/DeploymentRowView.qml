@@ -44,7 +44,12 @@ Rectangle {
     color: Theme.pageBackground
 
     Accessible.role: Accessible.ListItem
-    Accessible.name: deployment ? deployment.name + ", " + Theme.stateTitle(deploymentState) : ""
+    // What the row shows: project, state, then the age or the running build time.
+    Accessible.name: !deployment ? ""
+                     : deployment.name + ", " + Theme.stateTitle(deploymentState) + ", "
+                       + (inProgress ? elapsedTime : ageText)
+    Accessible.selectable: true
+    Accessible.selected: highlighted
 
     HoverHandler {
         id: hover
@@ -70,6 +75,14 @@ Rectangle {
         Behavior on opacity {
             NumberAnimation { duration: 150; easing.type: Easing.InOutQuad }
         }
+    }
+
+    // Inside the row: the list clips at its sides.
+    FocusRing {
+        control: row
+        active: row.highlighted
+        gap: -3
+        controlRadius: 4
     }
 
     RowLayout {

@@ -59,6 +59,7 @@ Item {
         anchors.centerIn: parent
         visible: !footer.showsButton
         running: visible && footer.onScreen
+        palette.dark: Theme.spinnerDot
         implicitWidth: 20
         implicitHeight: 20
     }

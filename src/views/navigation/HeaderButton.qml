@@ -25,8 +25,9 @@ Item {
 
     Keys.onPressed: event => {
         if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+            // Once per press: a held key must not flip the settings page back and forth.
             event.accepted = true
-            if (button.actionEnabled)
+            if (button.actionEnabled && !event.isAutoRepeat)
                 button.clicked()
         }
     }
@@ -52,6 +53,8 @@ Item {
         weight: Font.Medium
         color: Theme.secondaryText
     }
+
+    FocusRing {}
 
     HoverHandler {
         id: hover

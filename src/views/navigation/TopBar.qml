@@ -60,7 +60,8 @@ Item {
                 Keys.onPressed: event => {
                     if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
                         event.accepted = true
-                        bar.back()
+                        if (!event.isAutoRepeat)
+                            bar.back()
                     }
                 }
 
@@ -84,6 +85,16 @@ Item {
                         font.weight: Font.Medium
                         color: Theme.primaryText
                     }
+                }
+
+                FocusRing {
+                    // The label is the button; the ring goes round it rather than the bar's height.
+                    anchors.fill: undefined
+                    x: -5
+                    y: backLabel.y - 5
+                    width: backLabel.width + 10
+                    height: backLabel.height + 10
+                    controlRadius: 4
                 }
 
                 TapHandler {

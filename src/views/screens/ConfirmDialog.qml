@@ -86,7 +86,7 @@ Popup {
                 Layout.preferredWidth: 1
                 text: dialog.confirmText
                 fillColor: Theme.errorRed
-                textColor: "#ffffff"
+                textColor: Theme.errorButtonLabel
                 onClicked: {
                     dialog.close()
                     dialog.confirmed()

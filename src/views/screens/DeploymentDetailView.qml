@@ -59,6 +59,10 @@ Rectangle {
         onBack: root.back()
     }
 
+    FocusInView {
+        flickable: flick
+    }
+
     Component {
         id: copyReset
 
@@ -81,6 +85,7 @@ Rectangle {
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {
             policy: flick.contentHeight > flick.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+            Accessible.name: root.deployment ? root.deployment.name : ""
         }
 
         ColumnLayout {
@@ -136,6 +141,19 @@ Rectangle {
                         Accessible.role: isLink ? Accessible.Link : Accessible.StaticText
                         Accessible.name: root.displayAddress
                         Accessible.onPressAction: if (isLink) Links.open(root.fullAddress)
+                        activeFocusOnTab: isLink
+                        Accessible.focusable: isLink
+                        Keys.onPressed: event => {
+                            if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                                event.accepted = true
+                                if (!event.isAutoRepeat)
+                                    Links.open(root.fullAddress)
+                            }
+                        }
+
+                        FocusRing {
+                            controlRadius: 3
+                        }
 
                         HoverHandler {
                             id: addressHover
@@ -157,6 +175,19 @@ Rectangle {
                         Accessible.role: Accessible.Button
                         Accessible.name: root.copiedURL ? "Copied" : "Copy URL"
                         Accessible.onPressAction: root.copyAddress()
+                        activeFocusOnTab: true
+                        Accessible.focusable: true
+                        Keys.onPressed: event => {
+                            if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                                event.accepted = true
+                                if (!event.isAutoRepeat)
+                                    root.copyAddress()
+                            }
+                        }
+
+                        FocusRing {
+                            controlRadius: 3
+                        }
 
                         SymbolIcon {
                             id: copyIcon
@@ -284,6 +315,15 @@ Rectangle {
                     Accessible.role: isLink ? Accessible.Link : Accessible.StaticText
                     Accessible.name: repositoryName.text
                     Accessible.onPressAction: if (isLink) Links.open(root.repositoryAddress)
+                    activeFocusOnTab: isLink
+                    Accessible.focusable: isLink
+                    Keys.onPressed: event => {
+                        if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                            event.accepted = true
+                            if (!event.isAutoRepeat)
+                                Links.open(root.repositoryAddress)
+                        }
+                    }
 
                     SymbolIcon {
                         visible: repository.isLink
@@ -302,6 +342,14 @@ Rectangle {
                         font.pixelSize: 13
                         font.underline: repository.isLink && repositoryHover.hovered
                         color: repository.tint
+
+                        // On the name, reaching back over the icon: a layout places its own children.
+                        FocusRing {
+                            control: repository
+                            anchors.fill: parent
+                            anchors.leftMargin: -(gap + border.width) - repositoryName.x
+                            controlRadius: 3
+                        }
                     }
 
                     HoverHandler {

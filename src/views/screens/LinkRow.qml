@@ -16,6 +16,15 @@ Item {
     Accessible.role: Accessible.Link
     Accessible.name: title
     Accessible.onPressAction: Links.open(row.address)
+    activeFocusOnTab: true
+    Accessible.focusable: true
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+            event.accepted = true
+            if (!event.isAutoRepeat)
+                Links.open(row.address)
+        }
+    }
 
     RowLayout {
         id: content
@@ -43,6 +52,12 @@ Item {
             size: 10
             color: Theme.tertiaryText
         }
+    }
+
+    // Inside the row: the card it fills clips.
+    FocusRing {
+        gap: -4
+        controlRadius: 6
     }
 
     HoverHandler {

@@ -91,7 +91,9 @@ Rectangle {
         contentHeight: Math.max(height, page.implicitHeight)
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar {
+            Accessible.name: "Sign in"
+        }
 
         ColumnLayout {
             id: page
@@ -321,6 +323,19 @@ Rectangle {
                     Accessible.role: Accessible.Link
                     Accessible.name: text
                     Accessible.onPressAction: Links.open(root.tokenPage)
+                    activeFocusOnTab: true
+                    Accessible.focusable: true
+                    Keys.onPressed: event => {
+                        if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                            event.accepted = true
+                            if (!event.isAutoRepeat)
+                                Links.open(root.tokenPage)
+                        }
+                    }
+
+                    FocusRing {
+                        controlRadius: 3
+                    }
 
                     HoverHandler {
                         id: tokenLinkHover

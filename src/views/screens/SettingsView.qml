@@ -70,7 +70,9 @@ Rectangle {
         contentHeight: page.implicitHeight + 32
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar {
+            Accessible.name: "Settings"
+        }
 
         ColumnLayout {
             id: page
@@ -241,6 +243,15 @@ Rectangle {
                         Accessible.role: Accessible.Button
                         Accessible.name: "Grant notification permission"
                         Accessible.onPressAction: NotificationPermission.request()
+                        activeFocusOnTab: true
+                        Accessible.focusable: true
+                        Keys.onPressed: event => {
+                            if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                                event.accepted = true
+                                if (!event.isAutoRepeat)
+                                    NotificationPermission.request()
+                            }
+                        }
 
                         RowLayout {
                             id: grantRow
@@ -263,6 +274,10 @@ Rectangle {
                                 font.pixelSize: 12
                                 color: Theme.primaryText
                             }
+                        }
+                        FocusRing {
+                            gap: -4
+                            controlRadius: 6
                         }
                         MouseArea {
                             anchors.fill: parent
@@ -405,6 +420,10 @@ Rectangle {
                 }
             }
         }
+    }
+
+    FocusInView {
+        flickable: flick
     }
 
     ConfirmDialog {

@@ -25,9 +25,10 @@ Item {
     Accessible.onToggleAction: toggle.toggled()
 
     Keys.onPressed: event => {
-        if (!event.isAutoRepeat && event.key === Qt.Key_Space) {
+        if (event.key === Qt.Key_Space) {
             event.accepted = true
-            toggle.toggled()
+            if (!event.isAutoRepeat)
+                toggle.toggled()
         }
     }
 
@@ -36,9 +37,7 @@ Item {
         anchors.fill: parent
         radius: height / 2
         antialiasing: true
-        color: toggle.checked ? Theme.actionBlue : Theme.divider
-        border.width: toggle.activeFocus ? 2 : 0
-        border.color: Theme.accentBlue
+        color: toggle.checked ? Theme.actionBlue : Theme.switchTrackOff
 
         Rectangle {
             objectName: "knob"
@@ -54,6 +53,10 @@ Item {
                 NumberAnimation { duration: 120; easing.type: Easing.InOutQuad }
             }
         }
+    }
+
+    FocusRing {
+        controlRadius: toggle.height / 2
     }
 
     MouseArea {

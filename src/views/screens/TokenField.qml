@@ -56,6 +56,8 @@ TextField {
         Accessible.ignored: true
     }
 
+    FocusRing {}
+
     // Qt Quick would hand the token itself to the accessibility bridge.
     MaskedFieldAccessibility {
         target: field
