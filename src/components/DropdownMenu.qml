@@ -40,6 +40,8 @@ DropdownTrigger {
 
     // Makes the item part of the accessibility tree; DropdownTrigger answers what it holds.
     Accessible.role: Accessible.ComboBox
+    // Out of the accessibility tree while hidden or scrolled out of view.
+    Accessible.ignored: !visible || !InView.shown
 
     Keys.onPressed: event => {
         // Modifiers are ignored: Shift+Return opens it too.

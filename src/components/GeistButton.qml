@@ -20,6 +20,8 @@ Item {
     activeFocusOnTab: true
 
     Accessible.role: Accessible.Button
+    // Out of the accessibility tree while hidden or scrolled out of view.
+    Accessible.ignored: !visible || !InView.shown
     Accessible.name: text
     Accessible.focusable: true
     Accessible.onPressAction: button.clicked()

@@ -50,7 +50,11 @@ public:
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override
     {
-        if (element == PE_FrameMenu) {
+        // Fusion draws the edge with the panel, others as the frame.
+        if (element == PE_PanelMenu || element == PE_FrameMenu) {
+            if (element == PE_PanelMenu) {
+                QProxyStyle::drawPrimitive(element, option, painter, widget);
+            }
             painter->save();
             painter->setPen(QPen(line(), 1));
             painter->setBrush(Qt::NoBrush);

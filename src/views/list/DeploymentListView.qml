@@ -92,6 +92,8 @@ FocusScope {
             running: parent.visible
             scale: 0.8
             palette.dark: Theme.spinnerDot
+            Accessible.name: "Loading deployments"
+            Accessible.ignored: !visible || !InView.shown
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -231,6 +233,8 @@ FocusScope {
 
         objectName: "deploymentList"
         Accessible.role: Accessible.List
+        // Out of the accessibility tree while hidden or scrolled out of view.
+        Accessible.ignored: !visible || !InView.shown
         Accessible.name: "Deployments"
         anchors { left: parent.left; right: parent.right; top: banner.bottom; bottom: parent.bottom }
         visible: root.shownState === "list"
@@ -247,6 +251,7 @@ FocusScope {
 
         ScrollBar.vertical: ScrollBar {
             Accessible.name: "Deployments"
+            Accessible.ignored: !visible || !InView.shown
         }
 
         function pick(index) {

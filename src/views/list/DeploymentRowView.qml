@@ -48,6 +48,8 @@ Rectangle {
     Accessible.name: !deployment ? ""
                      : deployment.name + ", " + Theme.stateTitle(deploymentState) + ", "
                        + (inProgress ? elapsedTime : ageText)
+    // Rows the list keeps built beyond its edges are not on screen.
+    Accessible.ignored: !onScreen || !visible
     Accessible.selectable: true
     Accessible.selected: highlighted
 

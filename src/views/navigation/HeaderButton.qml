@@ -20,6 +20,8 @@ Item {
     activeFocusOnTab: Qt.styleHints.tabFocusBehavior === Qt.TabFocusAllControls
 
     Accessible.role: Accessible.Button
+    // Out of the accessibility tree while hidden or scrolled out of view.
+    Accessible.ignored: !visible || !InView.shown
     Accessible.focusable: button.activeFocusOnTab
     Accessible.onPressAction: if (button.actionEnabled) button.clicked()
 

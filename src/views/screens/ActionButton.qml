@@ -27,6 +27,8 @@ Item {
     activeFocusOnTab: enabled
 
     Accessible.role: Accessible.Button
+    // Out of the accessibility tree while hidden or scrolled out of view.
+    Accessible.ignored: !visible || !InView.shown
     Accessible.name: text
     Accessible.focusable: true
     Accessible.onPressAction: if (button.enabled) button.clicked()

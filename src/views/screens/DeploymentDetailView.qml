@@ -49,6 +49,7 @@ Rectangle {
     objectName: "deploymentDetailView"
     color: Theme.pageBackground
     Accessible.role: Accessible.Pane
+    Accessible.ignored: !visible || !InView.shown
     Accessible.name: deployment ? deployment.name : ""
 
     DetailActions {
@@ -86,6 +87,7 @@ Rectangle {
         ScrollBar.vertical: ScrollBar {
             policy: flick.contentHeight > flick.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
             Accessible.name: root.deployment ? root.deployment.name : ""
+            Accessible.ignored: !visible || !InView.shown
         }
 
         ColumnLayout {
@@ -139,6 +141,8 @@ Rectangle {
                         font.underline: isLink && addressHover.hovered
                         color: isLink ? Theme.accentBlue : Theme.primaryText
                         Accessible.role: isLink ? Accessible.Link : Accessible.StaticText
+                        // Out of the accessibility tree while hidden or scrolled out of view.
+                        Accessible.ignored: !visible || !InView.shown
                         Accessible.name: root.displayAddress
                         Accessible.onPressAction: if (isLink) Links.open(root.fullAddress)
                         activeFocusOnTab: isLink
@@ -173,6 +177,8 @@ Rectangle {
                         implicitWidth: 16
                         implicitHeight: 16
                         Accessible.role: Accessible.Button
+                        // Out of the accessibility tree while hidden or scrolled out of view.
+                        Accessible.ignored: !visible || !InView.shown
                         Accessible.name: root.copiedURL ? "Copied" : "Copy URL"
                         Accessible.onPressAction: root.copyAddress()
                         activeFocusOnTab: true
@@ -309,6 +315,7 @@ Rectangle {
                     readonly property color tint: isLink ? Theme.accentBlue : Theme.primaryText
 
                     objectName: "repository"
+                    Accessible.ignored: !visible || !InView.shown
                     spacing: 6
                     Layout.fillWidth: false
                     Layout.maximumWidth: page.width

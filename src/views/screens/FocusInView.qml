@@ -2,7 +2,7 @@ import QtQuick
 
 // Keeps the control that takes the keyboard focus inside a scrolling page in view: Tab onto a
 // control below the fold scrolls it up, Shift+Tab onto one above scrolls it down.
-Connections {
+Item {
     id: follower
 
     // The page's scroll view.
@@ -11,14 +11,14 @@ Connections {
     property real margin: 8
 
     function reveal(item) {
-        if (!item || !follower.flickable)
+        const view = follower.flickable
+        if (!item || !view)
             return
         let up = item
-        while (up && up !== follower.flickable.contentItem)
+        while (up && up !== view.contentItem)
             up = up.parent
         if (!up)
             return
-        const view = follower.flickable
         const top = item.mapToItem(view.contentItem, 0, 0).y - follower.margin
         const bottom = top + item.height + 2 * follower.margin
         const last = Math.max(0, view.contentHeight - view.height)
@@ -28,9 +28,11 @@ Connections {
             view.contentY = Math.min(last, bottom - view.height)
     }
 
-    target: follower.flickable ? follower.flickable.Window.window : null
+    Connections {
+        target: follower.Window.window
 
-    function onActiveFocusItemChanged() {
-        follower.reveal(follower.target ? follower.target.activeFocusItem : null)
+        function onActiveFocusItemChanged() {
+            follower.reveal(follower.Window.window ? follower.Window.window.activeFocusItem : null)
+        }
     }
 }

@@ -14,6 +14,8 @@ Item {
     implicitHeight: content.implicitHeight + 24
 
     Accessible.role: Accessible.Link
+    // Out of the accessibility tree while hidden or scrolled out of view.
+    Accessible.ignored: !visible || !InView.shown
     Accessible.name: title
     Accessible.onPressAction: Links.open(row.address)
     activeFocusOnTab: true

@@ -59,6 +59,7 @@ Rectangle {
     objectName: "loginView"
     color: Theme.pageBackground
     Accessible.role: Accessible.Pane
+    Accessible.ignored: !visible || !InView.shown
     Accessible.name: "Sign in"
 
     NumberAnimation {
@@ -93,6 +94,7 @@ Rectangle {
         clip: true
         ScrollBar.vertical: ScrollBar {
             Accessible.name: "Sign in"
+            Accessible.ignored: !visible || !InView.shown
         }
 
         ColumnLayout {
@@ -321,6 +323,8 @@ Rectangle {
                     font.underline: tokenLinkHover.hovered
                     color: Theme.accentBlue
                     Accessible.role: Accessible.Link
+                    // Out of the accessibility tree while hidden or scrolled out of view.
+                    Accessible.ignored: !visible || !InView.shown
                     Accessible.name: text
                     Accessible.onPressAction: Links.open(root.tokenPage)
                     activeFocusOnTab: true

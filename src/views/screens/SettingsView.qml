@@ -54,6 +54,7 @@ Rectangle {
     objectName: "settingsView"
     color: Theme.pageBackground
     Accessible.role: Accessible.Pane
+    Accessible.ignored: !visible || !InView.shown
     Accessible.name: "Settings"
 
     StoreSession {
@@ -72,6 +73,7 @@ Rectangle {
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {
             Accessible.name: "Settings"
+            Accessible.ignored: !visible || !InView.shown
         }
 
         ColumnLayout {
@@ -241,6 +243,8 @@ Rectangle {
                         Layout.fillWidth: true
                         implicitHeight: grantRow.implicitHeight + 24
                         Accessible.role: Accessible.Button
+                        // Out of the accessibility tree while hidden or scrolled out of view.
+                        Accessible.ignored: !visible || !InView.shown
                         Accessible.name: "Grant notification permission"
                         Accessible.onPressAction: NotificationPermission.request()
                         activeFocusOnTab: true

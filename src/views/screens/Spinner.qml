@@ -12,6 +12,8 @@ Item {
     implicitHeight: 14
 
     Accessible.role: Accessible.Animation
+    // Out of the accessibility tree while hidden or scrolled out of view.
+    Accessible.ignored: !visible || !InView.shown
     Accessible.name: "Working"
 
     Item {

@@ -17,6 +17,8 @@ Item {
     activeFocusOnTab: true
 
     Accessible.role: Accessible.CheckBox
+    // Out of the accessibility tree while hidden or scrolled out of view.
+    Accessible.ignored: !visible || !InView.shown
     Accessible.name: label
     Accessible.checkable: true
     Accessible.checked: checked

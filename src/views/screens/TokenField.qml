@@ -29,6 +29,7 @@ TextField {
 
     Accessible.name: accessibleLabel
     Accessible.passwordEdit: true
+    Accessible.ignored: !visible || !InView.shown
 
     // Return does nothing here: only the button signs in.
     Keys.onReturnPressed: event => event.accepted = true

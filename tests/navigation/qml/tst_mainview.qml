@@ -377,6 +377,67 @@ Item {
             tryVerify(() => main.currentDestination.kind === "list", 1000)
         }
 
+        // The ring of the control that has the keyboard: its own, or for the list the picked row's.
+        function ringOf(item) {
+            if (item.objectName === "deploymentList") {
+                const row = item.currentItem ? findChild(item.currentItem, "rowView") : null
+                return row ? findChild(row, "focusRing") : null
+            }
+            return findChild(item, "focusRing")
+        }
+
+        // Tab goes round the header, the pickers and the list and comes back to the list; every
+        // stop shows its ring, in both appearances.
+        function test_tabComesBackToTheList_data() {
+            return [{ tag: "light", dark: false }, { tag: "dark", dark: true }]
+        }
+
+        function test_tabComesBackToTheList(data) {
+            fixture.setDark(data.dark)
+            const list = part("deploymentList")
+            tryVerify(() => list.count > 1, 5000)
+            keyClick(Qt.Key_Down)
+            verify(list.activeFocus)
+            const window = main.Window.window
+            const seen = []
+            for (let i = 0; i < 12; ++i) {
+                keyClick(Qt.Key_Tab)
+                const focused = window.activeFocusItem
+                verify(focused, "something holds the keyboard after Tab " + (i + 1))
+                const ring = ringOf(focused)
+                verify(ring, "no ring on " + focused.objectName)
+                verify(ring.visible, "the ring of " + focused.objectName + " is not shown")
+                compare(ring.border.color, Theme.focusRing)
+                seen.push(focused.objectName)
+                if (focused === list)
+                    break
+            }
+            verify(seen.indexOf("refreshButton") >= 0, "Tab reached " + seen)
+            verify(seen.indexOf("settingsButton") >= 0, "Tab reached " + seen)
+            compare(seen[seen.length - 1], "deploymentList", "Tab reached " + seen)
+            // Back on the list, Return still opens the picked row.
+            keyClick(Qt.Key_Return)
+            compare(main.currentDestination.kind, "detail")
+            fixture.setDark(false)
+        }
+
+        // A held key presses a button once: the settings page opens and stays open, and a held
+        // Space on the Back button goes back once.
+        function test_aHeldKeyPressesOnce_data() {
+            return [{ tag: "Return", key: Qt.Key_Return }, { tag: "Space", key: Qt.Key_Space }]
+        }
+
+        function test_aHeldKeyPressesOnce(data) {
+            const settings = part("settingsButton")
+            settings.forceActiveFocus()
+            fixture.holdKey(settings, data.key, 5)
+            compare(main.currentDestination.kind, "settings")
+            wait(400)
+            compare(main.currentDestination.kind, "settings")
+            main.toggleSettings()
+            tryVerify(() => main.currentDestination.kind === "list", 1000)
+        }
+
         function test_destinationEquality_data() {
             const a = deployment(0)
             const b = deployment(1)
