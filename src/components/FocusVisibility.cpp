@@ -41,7 +41,11 @@ void FocusVisibility::setKeyboard(bool keyboard)
 bool FocusVisibility::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
-    case QEvent::KeyPress: {
+    // A press may reach the window by a path that passes no application filter (some test drivers
+    // deliver it so); the override asked before it and the release pass.
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyRelease: {
         // A modifier alone is often the start of a shortcut used with the pointer.
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key != Qt::Key_Shift && key != Qt::Key_Control && key != Qt::Key_Alt && key != Qt::Key_Meta) {

@@ -377,10 +377,21 @@ Item {
             tryVerify(() => main.currentDestination.kind === "list", 1000)
         }
 
+        // The list holds the keyboard itself, or through its picked row.
+        function inList(item) {
+            const list = part("deploymentList")
+            for (let up = item; up; up = up.parent) {
+                if (up === list)
+                    return true
+            }
+            return false
+        }
+
         // The ring of the control that has the keyboard: its own, or for the list the picked row's.
         function ringOf(item) {
-            if (item.objectName === "deploymentList") {
-                const row = item.currentItem ? findChild(item.currentItem, "rowView") : null
+            if (inList(item)) {
+                const list = part("deploymentList")
+                const row = list.currentItem ? findChild(list.currentItem, "rowView") : null
                 return row ? findChild(row, "focusRing") : null
             }
             return findChild(item, "focusRing")
@@ -408,8 +419,8 @@ Item {
                 verify(ring, "no ring on " + focused.objectName)
                 verify(ring.visible, "the ring of " + focused.objectName + " is not shown")
                 compare(ring.border.color, Theme.focusRing)
-                seen.push(focused.objectName)
-                if (focused === list)
+                seen.push(inList(focused) ? "deploymentList" : focused.objectName)
+                if (inList(focused))
                     break
             }
             verify(seen.indexOf("refreshButton") >= 0, "Tab reached " + seen)
