@@ -25,7 +25,7 @@ RUNTIME_PACKAGES=(
 # build clang with its libFuzzer runtime.
 TEST_PACKAGES=(
   dbus dbus-bin gnome-keyring libsecret-tools
-  qml6-module-qttest xvfb trayer xdotool x11-utils x11-apps python3 at-spi2-core
+  qml6-module-qttest xvfb trayer xdotool x11-utils x11-apps python3 at-spi2-core python3-pyatspi
   desktop-file-utils appstream dpkg-dev file locales
   clang libclang-rt-14-dev
 )

@@ -91,6 +91,9 @@ FocusScope {
             anchors.horizontalCenter: parent.horizontalCenter
             running: parent.visible
             scale: 0.8
+            palette.dark: Theme.spinnerDot
+            Accessible.name: "Loading deployments"
+            Accessible.ignored: !visible || !InView.shown
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -217,15 +220,27 @@ FocusScope {
         }
     }
 
+    // Until a row is picked the ring goes round the rows together.
+    FocusRing {
+        control: list
+        active: list.activeFocus && list.currentIndex < 0
+        gap: -3
+        controlRadius: 4
+    }
+
     ListView {
         id: list
 
         objectName: "deploymentList"
         Accessible.role: Accessible.List
+        // Out of the accessibility tree while hidden or scrolled out of view.
+        Accessible.ignored: !visible || !InView.shown
         Accessible.name: "Deployments"
         anchors { left: parent.left; right: parent.right; top: banner.bottom; bottom: parent.bottom }
         visible: root.shownState === "list"
         focus: true
+        // Tab comes back to the rows after the header and the pickers.
+        activeFocusOnTab: true
         clip: true
         topMargin: 8
         bottomMargin: 8
@@ -234,7 +249,10 @@ FocusScope {
         boundsBehavior: Flickable.StopAtBounds
         model: deployments
 
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar {
+            Accessible.name: "Deployments"
+            Accessible.ignored: !visible || !InView.shown
+        }
 
         function pick(index) {
             list.currentIndex = Math.max(0, Math.min(list.count - 1, index))

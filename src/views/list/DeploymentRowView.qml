@@ -44,7 +44,14 @@ Rectangle {
     color: Theme.pageBackground
 
     Accessible.role: Accessible.ListItem
-    Accessible.name: deployment ? deployment.name + ", " + Theme.stateTitle(deploymentState) : ""
+    // What the row shows: project, state, then the age or the running build time.
+    Accessible.name: !deployment ? ""
+                     : deployment.name + ", " + Theme.stateTitle(deploymentState) + ", "
+                       + (inProgress ? elapsedTime : ageText)
+    // Rows the list keeps built beyond its edges are not on screen.
+    Accessible.ignored: !onScreen || !visible
+    Accessible.selectable: true
+    Accessible.selected: highlighted
 
     HoverHandler {
         id: hover
@@ -68,6 +75,14 @@ Rectangle {
         Behavior on opacity {
             NumberAnimation { duration: 150; easing.type: Easing.InOutQuad }
         }
+    }
+
+    // Inside the row: the list clips at its sides.
+    FocusRing {
+        control: row
+        active: row.highlighted
+        gap: -3
+        controlRadius: 4
     }
 
     RowLayout {

@@ -202,6 +202,8 @@ FocusScope {
             width: stage.width
             height: stage.height
             x: root.onSettings ? root.swipeOffset - root.viewWidth : 0
+            // Not drawn, nor offered to a screen reader, once the settings page covers it whole.
+            visible: !root.onSettings || root.swipeOffset > 0
             enabled: !root.onSettings
 
             TopBar {
@@ -232,6 +234,8 @@ FocusScope {
                     width: listStage.width
                     height: listStage.height
                     x: root.onSettings ? 0 : root.listOffset
+                    // Hidden while a page covers it whole.
+                    visible: root.onList || root.onSettings || root.swipeOffset > 0
 
                     DeploymentListView {
                         anchors.fill: parent

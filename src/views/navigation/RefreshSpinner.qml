@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
+import com.quorvane.components
 
 // The small grey spinner beside the wordmark while a refresh asked for by the user runs.
 Item {
@@ -17,7 +18,7 @@ Item {
         antialiasing: true
 
         ShapePath {
-            strokeColor: "#8f8f8f"
+            strokeColor: Theme.spinnerDot
             strokeWidth: 1.5
             fillColor: "transparent"
             capStyle: ShapePath.RoundCap

@@ -49,6 +49,7 @@ Rectangle {
     objectName: "deploymentDetailView"
     color: Theme.pageBackground
     Accessible.role: Accessible.Pane
+    Accessible.ignored: !visible || !InView.shown
     Accessible.name: deployment ? deployment.name : ""
 
     DetailActions {
@@ -57,6 +58,10 @@ Rectangle {
         store: root.store
         deployment: root.deployment
         onBack: root.back()
+    }
+
+    FocusInView {
+        flickable: flick
     }
 
     Component {
@@ -81,6 +86,8 @@ Rectangle {
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {
             policy: flick.contentHeight > flick.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+            Accessible.name: root.deployment ? root.deployment.name : ""
+            Accessible.ignored: !visible || !InView.shown
         }
 
         ColumnLayout {
@@ -134,8 +141,23 @@ Rectangle {
                         font.underline: isLink && addressHover.hovered
                         color: isLink ? Theme.accentBlue : Theme.primaryText
                         Accessible.role: isLink ? Accessible.Link : Accessible.StaticText
+                        // Out of the accessibility tree while hidden or scrolled out of view.
+                        Accessible.ignored: !visible || !InView.shown
                         Accessible.name: root.displayAddress
                         Accessible.onPressAction: if (isLink) Links.open(root.fullAddress)
+                        activeFocusOnTab: isLink
+                        Accessible.focusable: isLink
+                        Keys.onPressed: event => {
+                            if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                                event.accepted = true
+                                if (!event.isAutoRepeat)
+                                    Links.open(root.fullAddress)
+                            }
+                        }
+
+                        FocusRing {
+                            controlRadius: 3
+                        }
 
                         HoverHandler {
                             id: addressHover
@@ -155,8 +177,23 @@ Rectangle {
                         implicitWidth: 16
                         implicitHeight: 16
                         Accessible.role: Accessible.Button
+                        // Out of the accessibility tree while hidden or scrolled out of view.
+                        Accessible.ignored: !visible || !InView.shown
                         Accessible.name: root.copiedURL ? "Copied" : "Copy URL"
                         Accessible.onPressAction: root.copyAddress()
+                        activeFocusOnTab: true
+                        Accessible.focusable: true
+                        Keys.onPressed: event => {
+                            if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                                event.accepted = true
+                                if (!event.isAutoRepeat)
+                                    root.copyAddress()
+                            }
+                        }
+
+                        FocusRing {
+                            controlRadius: 3
+                        }
 
                         SymbolIcon {
                             id: copyIcon
@@ -278,12 +315,22 @@ Rectangle {
                     readonly property color tint: isLink ? Theme.accentBlue : Theme.primaryText
 
                     objectName: "repository"
+                    Accessible.ignored: !visible || !InView.shown
                     spacing: 6
                     Layout.fillWidth: false
                     Layout.maximumWidth: page.width
                     Accessible.role: isLink ? Accessible.Link : Accessible.StaticText
                     Accessible.name: repositoryName.text
                     Accessible.onPressAction: if (isLink) Links.open(root.repositoryAddress)
+                    activeFocusOnTab: isLink
+                    Accessible.focusable: isLink
+                    Keys.onPressed: event => {
+                        if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                            event.accepted = true
+                            if (!event.isAutoRepeat)
+                                Links.open(root.repositoryAddress)
+                        }
+                    }
 
                     SymbolIcon {
                         visible: repository.isLink
@@ -302,6 +349,14 @@ Rectangle {
                         font.pixelSize: 13
                         font.underline: repository.isLink && repositoryHover.hovered
                         color: repository.tint
+
+                        // On the name, reaching back over the icon: a layout places its own children.
+                        FocusRing {
+                            control: repository
+                            anchors.fill: parent
+                            anchors.leftMargin: -(gap + border.width) - repositoryName.x
+                            controlRadius: 3
+                        }
                     }
 
                     HoverHandler {

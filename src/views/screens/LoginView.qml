@@ -59,6 +59,7 @@ Rectangle {
     objectName: "loginView"
     color: Theme.pageBackground
     Accessible.role: Accessible.Pane
+    Accessible.ignored: !visible || !InView.shown
     Accessible.name: "Sign in"
 
     NumberAnimation {
@@ -91,7 +92,10 @@ Rectangle {
         contentHeight: Math.max(height, page.implicitHeight)
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar {
+            Accessible.name: "Sign in"
+            Accessible.ignored: !visible || !InView.shown
+        }
 
         ColumnLayout {
             id: page
@@ -319,8 +323,23 @@ Rectangle {
                     font.underline: tokenLinkHover.hovered
                     color: Theme.accentBlue
                     Accessible.role: Accessible.Link
+                    // Out of the accessibility tree while hidden or scrolled out of view.
+                    Accessible.ignored: !visible || !InView.shown
                     Accessible.name: text
                     Accessible.onPressAction: Links.open(root.tokenPage)
+                    activeFocusOnTab: true
+                    Accessible.focusable: true
+                    Keys.onPressed: event => {
+                        if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                            event.accepted = true
+                            if (!event.isAutoRepeat)
+                                Links.open(root.tokenPage)
+                        }
+                    }
+
+                    FocusRing {
+                        controlRadius: 3
+                    }
 
                     HoverHandler {
                         id: tokenLinkHover

@@ -54,6 +54,7 @@ Rectangle {
     objectName: "settingsView"
     color: Theme.pageBackground
     Accessible.role: Accessible.Pane
+    Accessible.ignored: !visible || !InView.shown
     Accessible.name: "Settings"
 
     StoreSession {
@@ -70,7 +71,10 @@ Rectangle {
         contentHeight: page.implicitHeight + 32
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar {
+            Accessible.name: "Settings"
+            Accessible.ignored: !visible || !InView.shown
+        }
 
         ColumnLayout {
             id: page
@@ -239,8 +243,19 @@ Rectangle {
                         Layout.fillWidth: true
                         implicitHeight: grantRow.implicitHeight + 24
                         Accessible.role: Accessible.Button
+                        // Out of the accessibility tree while hidden or scrolled out of view.
+                        Accessible.ignored: !visible || !InView.shown
                         Accessible.name: "Grant notification permission"
                         Accessible.onPressAction: NotificationPermission.request()
+                        activeFocusOnTab: true
+                        Accessible.focusable: true
+                        Keys.onPressed: event => {
+                            if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                                event.accepted = true
+                                if (!event.isAutoRepeat)
+                                    NotificationPermission.request()
+                            }
+                        }
 
                         RowLayout {
                             id: grantRow
@@ -263,6 +278,10 @@ Rectangle {
                                 font.pixelSize: 12
                                 color: Theme.primaryText
                             }
+                        }
+                        FocusRing {
+                            gap: -4
+                            controlRadius: 6
                         }
                         MouseArea {
                             anchors.fill: parent
@@ -405,6 +424,10 @@ Rectangle {
                 }
             }
         }
+    }
+
+    FocusInView {
+        flickable: flick
     }
 
     ConfirmDialog {

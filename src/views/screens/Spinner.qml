@@ -1,16 +1,19 @@
 import QtQuick
+import com.quorvane.components
 
 // A small indeterminate progress indicator: twelve spokes fading round a circle. It turns only
 // while it can be seen.
 Item {
     id: spinner
 
-    property color color: "#8f8f8f"
+    property color color: Theme.spinnerDot
 
     implicitWidth: 14
     implicitHeight: 14
 
     Accessible.role: Accessible.Animation
+    // Out of the accessibility tree while hidden or scrolled out of view.
+    Accessible.ignored: !visible || !InView.shown
     Accessible.name: "Working"
 
     Item {

@@ -29,6 +29,7 @@ TextField {
 
     Accessible.name: accessibleLabel
     Accessible.passwordEdit: true
+    Accessible.ignored: !visible || !InView.shown
 
     // Return does nothing here: only the button signs in.
     Keys.onReturnPressed: event => event.accepted = true
@@ -55,6 +56,8 @@ TextField {
         opacity: field.text.length === 0 ? 1 : 0
         Accessible.ignored: true
     }
+
+    FocusRing {}
 
     // Qt Quick would hand the token itself to the accessibility bridge.
     MaskedFieldAccessibility {

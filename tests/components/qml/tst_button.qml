@@ -61,14 +61,14 @@ Rectangle {
                 { variant: "primary", fill: () => Theme.primaryText, label: () => Theme.pageBackground },
                 { variant: "secondary", fill: () => Theme.subtleFill, label: () => Theme.primaryText },
                 { variant: "ghost", fill: () => scene.color, label: () => Theme.primaryText },
-                { variant: "error", fill: () => Theme.errorRed, label: () => Qt.rgba(1, 1, 1, 1) },
+                { variant: "error", fill: () => Theme.errorRed, label: () => Theme.errorButtonLabel },
             ]
             for (const scheme of ["light", "dark"]) {
                 for (const v of variants)
                     rows.push({ tag: v.variant + " " + scheme, scheme: scheme, variant: v.variant, fill: v.fill, label: v.label })
             }
             rows.push({ tag: "error with icon dark", scheme: "dark", variant: "error", icon: "arrow.clockwise",
-                        fill: () => Theme.errorRed, label: () => Qt.rgba(1, 1, 1, 1) })
+                        fill: () => Theme.errorRed, label: () => Theme.errorButtonLabel })
             return rows
         }
 

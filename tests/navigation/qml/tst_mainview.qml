@@ -387,6 +387,78 @@ Item {
             tryVerify(() => main.currentDestination.kind === "list", 5000)
         }
 
+        // The list holds the keyboard itself, or through its picked row.
+        function inList(item) {
+            const list = part("deploymentList")
+            for (let up = item; up; up = up.parent) {
+                if (up === list)
+                    return true
+            }
+            return false
+        }
+
+        // The ring of the control that has the keyboard: its own, or for the list the picked row's.
+        function ringOf(item) {
+            if (inList(item)) {
+                const list = part("deploymentList")
+                const row = list.currentItem ? findChild(list.currentItem, "rowView") : null
+                return row ? findChild(row, "focusRing") : null
+            }
+            return findChild(item, "focusRing")
+        }
+
+        // Tab goes round the header, the pickers and the list and comes back to the list; every
+        // stop shows its ring, in both appearances.
+        function test_tabComesBackToTheList_data() {
+            return [{ tag: "light", dark: false }, { tag: "dark", dark: true }]
+        }
+
+        function test_tabComesBackToTheList(data) {
+            fixture.setDark(data.dark)
+            const list = part("deploymentList")
+            tryVerify(() => list.count > 1, 5000)
+            keyClick(Qt.Key_Down)
+            verify(list.activeFocus)
+            const window = main.Window.window
+            const seen = []
+            for (let i = 0; i < 12; ++i) {
+                keyClick(Qt.Key_Tab)
+                const focused = window.activeFocusItem
+                verify(focused, "something holds the keyboard after Tab " + (i + 1))
+                const ring = ringOf(focused)
+                verify(ring, "no ring on " + focused.objectName)
+                verify(ring.visible, "the ring of " + focused.objectName + " is not shown")
+                compare(ring.border.color, Theme.focusRing)
+                seen.push(inList(focused) ? "deploymentList" : focused.objectName)
+                if (inList(focused))
+                    break
+            }
+            verify(seen.indexOf("refreshButton") >= 0, "Tab reached " + seen)
+            verify(seen.indexOf("settingsButton") >= 0, "Tab reached " + seen)
+            compare(seen[seen.length - 1], "deploymentList", "Tab reached " + seen)
+            // Back on the list, Return still opens the picked row.
+            keyClick(Qt.Key_Return)
+            compare(main.currentDestination.kind, "detail")
+            fixture.setDark(false)
+        }
+
+        // A held key presses a button once: the settings page opens and stays open, and a held
+        // Space on the Back button goes back once.
+        function test_aHeldKeyPressesOnce_data() {
+            return [{ tag: "Return", key: Qt.Key_Return }, { tag: "Space", key: Qt.Key_Space }]
+        }
+
+        function test_aHeldKeyPressesOnce(data) {
+            const settings = part("settingsButton")
+            settings.forceActiveFocus()
+            fixture.holdKey(settings, data.key, 5)
+            compare(main.currentDestination.kind, "settings")
+            wait(400)
+            compare(main.currentDestination.kind, "settings")
+            main.toggleSettings()
+            tryVerify(() => main.currentDestination.kind === "list", 1000)
+        }
+
         function test_destinationEquality_data() {
             const a = deployment(0)
             const b = deployment(1)
