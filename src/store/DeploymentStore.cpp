@@ -53,14 +53,17 @@ template <class T> QVariant nullable(const std::optional<T>& value)
     return value ? QVariant::fromValue(*value) : QVariant::fromValue(nullptr);
 }
 
-template <class T> QVariantList variantList(const QList<T>& items)
+template <class T> QVariantList variantList(const QList<T>& items, std::optional<QVariantList>& cache)
 {
-    QVariantList list;
-    list.reserve(items.size());
-    for (const T& item : items) {
-        list.append(QVariant::fromValue(item));
+    if (!cache) {
+        QVariantList list;
+        list.reserve(items.size());
+        for (const T& item : items) {
+            list.append(QVariant::fromValue(item));
+        }
+        cache = std::move(list);
     }
-    return list;
+    return *cache;
 }
 
 } // namespace
@@ -72,7 +75,7 @@ QVariant DeploymentStore::qmlCurrentUser() const
 
 QVariantList DeploymentStore::qmlTeams() const
 {
-    return variantList(m_teams);
+    return variantList(m_teams, m_qmlTeams);
 }
 
 QVariant DeploymentStore::qmlSelectedTeam() const
@@ -82,7 +85,7 @@ QVariant DeploymentStore::qmlSelectedTeam() const
 
 QVariantList DeploymentStore::qmlProjects() const
 {
-    return variantList(m_projects);
+    return variantList(m_projects, m_qmlProjects);
 }
 
 QVariant DeploymentStore::qmlSelectedProject() const
@@ -92,7 +95,15 @@ QVariant DeploymentStore::qmlSelectedProject() const
 
 QVariantList DeploymentStore::qmlDeployments() const
 {
-    return variantList(m_deployments);
+    ++m_deploymentListReads;
+    return variantList(m_deployments, m_qmlDeployments);
+}
+
+QVariant DeploymentStore::deployment(const QString& uid) const
+{
+    // Once per change of the list at most, so a scan is cheaper than keeping an index.
+    const auto found = std::ranges::find(m_deployments, uid, &Deployment::uid);
+    return found != m_deployments.cend() ? QVariant::fromValue(*found) : QVariant::fromValue(nullptr);
 }
 
 QVariant DeploymentStore::qmlNextPage() const
@@ -650,6 +661,7 @@ void DeploymentStore::setSelectedTeam(std::optional<Team> value)
 
 void DeploymentStore::setProjects(QList<Project> value)
 {
+    m_qmlProjects.reset();
     assign(m_projects, std::move(value), &DeploymentStore::projectsChanged);
 }
 
@@ -660,6 +672,7 @@ void DeploymentStore::setSelectedProject(std::optional<Project> value)
 
 void DeploymentStore::setDeployments(QList<Deployment> value)
 {
+    m_qmlDeployments.reset();
     assign(m_deployments, std::move(value), &DeploymentStore::deploymentsChanged);
 }
 

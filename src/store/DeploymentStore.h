@@ -133,6 +133,9 @@ public:
     {
         return m_currentProductionDeploymentIds.contains(uid);
     }
+    // The loaded deployment with this uid (a Deployment); null when none is loaded. What script
+    // should use to follow one deployment: deployments read element by element is a list per element.
+    Q_INVOKABLE [[nodiscard]] QVariant deployment(const QString& uid) const;
 
     // Checks a pasted (already trimmed) token with the service, stores it and loads everything.
     // False, with the reason in error, when the service did not accept it.
@@ -191,6 +194,9 @@ public:
     void setClockForTesting(std::function<qint64()> clock) { m_clock = std::move(clock); }
     // The refresh timer is a one-off wait the service asked for; the next tick resumes the period.
     [[nodiscard]] bool isWaitingForService() const { return m_waitingForService; }
+    // How often script has read the whole deployments property; a view that reads it per element
+    // or per tick shows here long before it shows in a profile.
+    [[nodiscard]] int deploymentListReads() const { return m_deploymentListReads; }
 
 Q_SIGNALS:
     void isAuthenticatedChanged();
@@ -304,6 +310,12 @@ private:
     std::optional<QString> m_error;
     std::optional<QString> m_signedOutReason;
     QSet<QString> m_currentProductionDeploymentIds;
+    // The lists as QML reads them, converted on the first read after each change. Script reads a
+    // list property again for every element it touches; a cached list makes each read a shared copy.
+    mutable std::optional<QVariantList> m_qmlTeams;
+    mutable std::optional<QVariantList> m_qmlProjects;
+    mutable std::optional<QVariantList> m_qmlDeployments;
+    mutable int m_deploymentListReads = 0;
 
     std::unique_ptr<QTimer> m_refreshTimer;
     std::chrono::milliseconds m_refreshPeriod = refreshPeriod;
