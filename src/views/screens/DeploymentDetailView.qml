@@ -390,11 +390,11 @@ Rectangle {
                 GeistButton {
                     objectName: "viewOnVercel"
                     Layout.fillWidth: true
-                    visible: !!root.deployment && Links.isWebAddress(root.deployment.inspectorUrl)
+                    visible: !!root.deployment && Links.isSecureWebAddress(root.deployment.inspectorUrl)
                     variant: "secondary"
                     icon: "eye"
                     text: "View on Vercel"
-                    onClicked: Links.open(root.deployment.inspectorUrl)
+                    onClicked: Links.openSecure(root.deployment.inspectorUrl)
                 }
 
                 RowLayout {
