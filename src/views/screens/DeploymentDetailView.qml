@@ -39,6 +39,12 @@ Rectangle {
 
     signal back()
 
+    // Back to the top, where the project and address of the deployment are.
+    function scrollToTop() {
+        flick.cancelFlick()
+        flick.contentY = flick.originY
+    }
+
     function copyAddress() {
         Clipboard.setText(root.fullAddress)
         root.copiedURL = true
@@ -74,6 +80,7 @@ Rectangle {
     Flickable {
         id: flick
 
+        objectName: "detailScroll"
         anchors.fill: parent
         contentWidth: width
         contentHeight: page.implicitHeight + 32
