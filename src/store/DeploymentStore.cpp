@@ -124,9 +124,12 @@ QCoro::Task<> DeploymentStore::start()
     const std::optional<QString> token = co_await m_keychain.getToken();
     // A sign-in made while the secret store was answering knows better.
     if (session != m_session || m_isAuthenticated) {
+        setIsWaitingForKeychain(false);
         co_return;
     }
+    // Signed in first: the sign-in page must not flash up between the two.
     setIsAuthenticated(token.has_value());
+    setIsWaitingForKeychain(false);
     if (m_isAuthenticated) {
         co_await loadInitialData();
     }
@@ -649,8 +652,14 @@ void DeploymentStore::setIsScopedToken(bool value)
     assign(m_isScopedToken, std::move(value), &DeploymentStore::isScopedTokenChanged);
 }
 
+void DeploymentStore::setIsWaitingForKeychain(bool value)
+{
+    assign(m_isWaitingForKeychain, value, &DeploymentStore::isWaitingForKeychainChanged);
+}
+
 void DeploymentStore::setTeams(QList<Team> value)
 {
+    m_qmlTeams.reset();
     assign(m_teams, std::move(value), &DeploymentStore::teamsChanged);
 }
 

@@ -42,6 +42,9 @@ class DeploymentStore : public QObject
 
     // A token is stored and the user is signed in.
     Q_PROPERTY(bool isAuthenticated READ isAuthenticated NOTIFY isAuthenticatedChanged)
+    // At start, until the keychain has answered whether it holds a token: a slow or stopped secret
+    // store must not look like a signed-out user.
+    Q_PROPERTY(bool isWaitingForKeychain READ isWaitingForKeychain NOTIFY isWaitingForKeychainChanged)
     // The signed-in user (a User); null until the user request succeeded, always null for a scoped token.
     Q_PROPERTY(QVariant currentUser READ qmlCurrentUser NOTIFY currentUserChanged)
     // The token may not read the user (it is limited to a team or project).
@@ -91,6 +94,7 @@ public:
     ~DeploymentStore() override;
 
     [[nodiscard]] bool isAuthenticated() const { return m_isAuthenticated; }
+    [[nodiscard]] bool isWaitingForKeychain() const { return m_isWaitingForKeychain; }
     [[nodiscard]] const std::optional<User>& currentUser() const { return m_currentUser; }
     [[nodiscard]] bool isScopedToken() const { return m_isScopedToken; }
     [[nodiscard]] const QList<Team>& teams() const { return m_teams; }
@@ -200,6 +204,7 @@ public:
 
 Q_SIGNALS:
     void isAuthenticatedChanged();
+    void isWaitingForKeychainChanged();
     void currentUserChanged();
     void isScopedTokenChanged();
     void teamsChanged();
@@ -273,6 +278,7 @@ private:
     }
 
     void setIsAuthenticated(bool value);
+    void setIsWaitingForKeychain(bool value);
     void setCurrentUser(std::optional<User> value);
     void setIsScopedToken(bool value);
     void setTeams(QList<Team> value);
@@ -295,6 +301,7 @@ private:
     MessageCenter& m_messages;
 
     bool m_isAuthenticated = false;
+    bool m_isWaitingForKeychain = true;
     std::optional<User> m_currentUser;
     bool m_isScopedToken = false;
     QList<Team> m_teams;
