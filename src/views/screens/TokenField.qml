@@ -45,7 +45,8 @@ TextField {
     Text {
         objectName: "placeholder"
         anchors.left: parent.left
-        anchors.leftMargin: 12
+        // Just past the caret, which an empty field draws where typed text begins.
+        anchors.leftMargin: field.leftPadding + field.cursorRectangle.width + 1
         anchors.verticalCenter: parent.verticalCenter
         text: "Paste token here"
         textFormat: Text.PlainText
