@@ -252,8 +252,9 @@ void ResilienceTest::stoppedSecretServiceAtStart()
     }
 
     QVERIFY(::kill(pid_t(daemon), SIGSTOP) == 0);
-    auto resume = qScopeGuard([daemon] { ::kill(pid_t(daemon), SIGCONT); });
     App app(std::make_unique<LibsecretBackend>(), false);
+    // Before the application goes: its read of the token must end.
+    auto resume = qScopeGuard([daemon] { ::kill(pid_t(daemon), SIGCONT); });
     QSignalSpy presented(app.delegate->popover(), &Popover::presented);
     app.delegate->togglePopover();
     QVERIFY(presented.wait(5'000));

@@ -186,8 +186,9 @@ private Q_SLOTS:
         QVERIFY2(start >= caret.right() + 1, qPrintable(u"caret %1..%2, placeholder from %3"_s.arg(caret.left())
                                                              .arg(caret.right())
                                                              .arg(start)));
-        // And typed text still begins about where the placeholder does.
-        QVERIFY2(start - field()->property("leftPadding").toReal() <= 3, qPrintable(QString::number(start)));
+        // Typed text begins 12 in, as the field's padding says, and the placeholder just past the caret.
+        QCOMPARE(caret.left(), 12.0);
+        QVERIFY2(start <= caret.right() + 2, qPrintable(QString::number(start)));
     }
 
     // "Connect" acts only with text in the field; without, it is grey in both appearances.

@@ -20,6 +20,8 @@ TextField {
     selectionColor: Theme.accentBlue
     selectedTextColor: "#ffffff"
     padding: 12
+    // The style adds 4 on the leading side; typed text begins 12 in, where the placeholder is.
+    leftPadding: 12
     verticalAlignment: TextInput.AlignVCenter
     inputMethodHints: Qt.ImhHiddenText | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
     selectByMouse: true
