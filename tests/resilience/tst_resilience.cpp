@@ -19,7 +19,9 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QElapsedTimer>
+#include <QQuickItem>
 #include <QQuickView>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -143,6 +145,9 @@ class ResilienceTest : public QObject
 private Q_SLOTS:
     void listSurvivesAndRecovers_data();
     void listSurvivesAndRecovers();
+    void stoppedSecretServiceAtStart_data();
+    void stoppedSecretServiceAtStart();
+    // Last: it ends the session's Secret Service.
     void hungSecretServiceWhileSigningIn();
 };
 
@@ -220,6 +225,66 @@ void ResilienceTest::listSurvivesAndRecovers()
     heal(app);
     QTRY_VERIFY_WITH_TIMEOUT(!app.store->error().has_value(), 10'000);
     QCOMPARE(app.uids(), before);
+}
+
+void ResilienceTest::stoppedSecretServiceAtStart_data()
+{
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("a token stored") << true << u"mainView"_s;
+    QTest::newRow("no token stored") << false << u"loginView"_s;
+}
+
+// A Secret Service that does not answer at start is waited for; the sign-in page comes only once
+// it said there is no token.
+void ResilienceTest::stoppedSecretServiceAtStart()
+{
+    QFETCH(bool, stored);
+    QFETCH(QString, page);
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface()->isServiceRegistered(u"org.freedesktop.secrets"_s)) {
+        QSKIP("needs a session with a Secret Service");
+    }
+    const uint daemon = bus.interface()->servicePid(u"org.freedesktop.secrets"_s);
+    QVERIFY(daemon > 0);
+    LibsecretBackend keyring;
+    const QString account(KeychainManager::tokenKey);
+    QVERIFY(keyring.remove(account));
+    auto forget = qScopeGuard([&] { keyring.remove(account); });
+    if (stored) {
+        QVERIFY(keyring.add(account, QByteArray(token)));
+    }
+
+    QVERIFY(::kill(pid_t(daemon), SIGSTOP) == 0);
+    App app(std::make_unique<LibsecretBackend>(), false);
+    // Before the application goes: its read of the token must end.
+    auto resume = qScopeGuard([daemon] { ::kill(pid_t(daemon), SIGCONT); });
+    QSignalSpy presented(app.delegate->popover(), &Popover::presented);
+    app.delegate->togglePopover();
+    QVERIFY(presented.wait(5'000));
+    QQuickItem* root = app.delegate->popover()->view()->rootObject();
+    QVERIFY(root);
+    const auto shows = [root](const QString& name) {
+        auto* item = root->findChild<QQuickItem*>(name);
+        return item != nullptr && item->isVisible();
+    };
+
+    // However long the daemon stays silent, the popup says what it waits for and offers no sign-in.
+    for (int i = 0; i < 10; ++i) {
+        QTest::qWait(100);
+        QVERIFY(app.store->isWaitingForKeychain());
+        QVERIFY(shows(u"keychainWaitView"_s));
+        QVERIFY(!shows(u"loginView"_s));
+        QVERIFY(!shows(u"mainView"_s));
+    }
+
+    QVERIFY(::kill(pid_t(daemon), SIGCONT) == 0);
+    resume.dismiss();
+    QTRY_VERIFY_WITH_TIMEOUT(!app.store->isWaitingForKeychain(), 10'000);
+    QCOMPARE(app.store->isAuthenticated(), stored);
+    QTRY_VERIFY_WITH_TIMEOUT(shows(page), 5'000);
+    QVERIFY(!shows(u"keychainWaitView"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(app.store->pendingTasks() == 0, 10'000);
 }
 
 void ResilienceTest::hungSecretServiceWhileSigningIn()

@@ -34,15 +34,15 @@ FocusScope {
             title: "Visit", icon: "safari", color: Theme.actionBlue,
             action: () => Links.open(Links.deploymentAddress(deployment.url))
         }]
-        // Only a web address is offered: nothing else would open.
-        if (Links.isWebAddress(deployment.inspectorUrl)) {
+        // Only an https address is offered: the user is signed in to the service's pages.
+        if (Links.isSecureWebAddress(deployment.inspectorUrl)) {
             actions.push({
                 title: "Deployment", icon: "arrow.up.right.square", color: Theme.deploymentAction,
-                action: () => Links.open(deployment.inspectorUrl)
+                action: () => Links.openSecure(deployment.inspectorUrl)
             })
             actions.push({
                 title: "Logs", icon: "text.alignleft", color: Theme.logsAction,
-                action: () => Links.open(deployment.inspectorUrl + "/logs")
+                action: () => Links.openSecure(deployment.inspectorUrl + "/logs")
             })
         }
         return actions

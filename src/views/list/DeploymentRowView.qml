@@ -108,15 +108,30 @@ Rectangle {
             Layout.minimumWidth: 0
             spacing: 4
 
-            RowLayout {
+            // Placed by hand: a layout hands a text that asks for thousands of pixels its whole
+            // width, so a long name or branch would push the rest of the row away.
+            Item {
+                id: nameLine
+
+                readonly property real spacing: 8
+                // The branch gets what it needs, up to what the name leaves it, and never less than
+                // 40 % of the line while both are long.
+                readonly property real branchNeed: branchIcon.implicitWidth + branch.spacing + branchName.implicitWidth
+                readonly property real branchRoom: !branch.visible ? 0
+                    : Math.min(branchNeed, Math.max(width * 0.4, width - nameText.implicitWidth - spacing))
+
                 Layout.fillWidth: true
-                spacing: 8
+                Layout.minimumWidth: 0
+                implicitWidth: nameText.implicitWidth + (branch.visible ? spacing + branchNeed : 0)
+                implicitHeight: Math.max(nameText.implicitHeight, branch.visible ? branch.implicitHeight : 0)
 
                 Text {
+                    id: nameText
+
                     objectName: "name"
-                    Layout.alignment: Qt.AlignLeft | Qt.AlignVCenter
-                    Layout.minimumWidth: 0
-                    Layout.preferredWidth: implicitWidth
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.max(0, Math.min(implicitWidth,
+                                                nameLine.width - (branch.visible ? nameLine.branchRoom + nameLine.spacing : 0)))
                     text: row.deployment ? row.deployment.name : ""
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
@@ -126,24 +141,31 @@ Rectangle {
                     color: Theme.primaryText
                 }
 
-                RowLayout {
+                Row {
+                    id: branch
+
                     objectName: "branch"
-                    Layout.alignment: Qt.AlignLeft | Qt.AlignVCenter
-                    Layout.minimumWidth: 0
+                    x: nameText.width + nameLine.spacing
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: nameLine.branchRoom
                     visible: !!row.deployment && row.deployment.branch !== ""
                     spacing: 4
 
                     SymbolIcon {
+                        id: branchIcon
+
+                        anchors.verticalCenter: parent.verticalCenter
                         name: "arrow.triangle.branch"
                         size: 9
                         weight: Font.Medium
                         color: Theme.tertiaryText
                     }
                     Text {
+                        id: branchName
+
                         objectName: "branchName"
-                        Layout.minimumWidth: 0
-                        Layout.preferredWidth: implicitWidth
-                        Layout.fillWidth: true
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Math.max(0, Math.min(implicitWidth, branch.width - branchIcon.width - branch.spacing))
                         text: row.deployment ? row.deployment.branch : ""
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
@@ -151,10 +173,6 @@ Rectangle {
                         font.pixelSize: 11
                         color: Theme.tertiaryText
                     }
-                }
-
-                Item {
-                    Layout.fillWidth: true
                 }
             }
 
@@ -238,6 +256,7 @@ Rectangle {
         }
 
         SymbolIcon {
+            objectName: "chevron"
             name: "chevron.right"
             size: 10
             weight: Font.DemiBold

@@ -19,7 +19,13 @@ Rectangle {
         anchors.fill: parent
         // The page gets the keyboard: Escape goes back from a page before it closes the popup.
         focus: true
-        sourceComponent: root.store.isAuthenticated ? mainPage : signInPage
+        sourceComponent: root.store.isAuthenticated ? mainPage
+                       : root.store.isWaitingForKeychain ? keychainPage : signInPage
+    }
+
+    Component {
+        id: keychainPage
+        KeychainWaitView {}
     }
 
     Component {

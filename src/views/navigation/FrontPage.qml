@@ -26,7 +26,16 @@ Rectangle {
         onWheel: wheel => wheel.accepted = true
     }
 
+    // A page kept from the previous deployment would open where that one was scrolled to, with
+    // its actions in view and the deployment they act on out of it.
+    onDestinationChanged: {
+        if (kind === "detail" && pageLoader.item && pageLoader.item.scrollToTop)
+            pageLoader.item.scrollToTop()
+    }
+
     Loader {
+        id: pageLoader
+
         anchors.fill: parent
         focus: true
         sourceComponent: page.kind === "settings" ? settingsPage

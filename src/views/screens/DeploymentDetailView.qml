@@ -39,6 +39,12 @@ Rectangle {
 
     signal back()
 
+    // Back to the top, where the project and address of the deployment are.
+    function scrollToTop() {
+        flick.cancelFlick()
+        flick.contentY = flick.originY
+    }
+
     function copyAddress() {
         Clipboard.setText(root.fullAddress)
         root.copiedURL = true
@@ -79,6 +85,7 @@ Rectangle {
     Flickable {
         id: flick
 
+        objectName: "detailScroll"
         anchors.fill: parent
         contentWidth: width
         contentHeight: page.implicitHeight + 32
@@ -445,11 +452,11 @@ Rectangle {
                 GeistButton {
                     objectName: "viewOnVercel"
                     Layout.fillWidth: true
-                    visible: !!root.deployment && Links.isWebAddress(root.deployment.inspectorUrl)
+                    visible: !!root.deployment && Links.isSecureWebAddress(root.deployment.inspectorUrl)
                     variant: "secondary"
                     icon: "eye"
                     text: "View on Vercel"
-                    onClicked: Links.open(root.deployment.inspectorUrl)
+                    onClicked: Links.openSecure(root.deployment.inspectorUrl)
                 }
 
                 RowLayout {

@@ -20,6 +20,8 @@ TextField {
     selectionColor: Theme.accentBlue
     selectedTextColor: "#ffffff"
     padding: 12
+    // The style adds 4 on the leading side; typed text begins 12 in, where the placeholder is.
+    leftPadding: 12
     verticalAlignment: TextInput.AlignVCenter
     inputMethodHints: Qt.ImhHiddenText | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
     selectByMouse: true
@@ -46,7 +48,8 @@ TextField {
     Text {
         objectName: "placeholder"
         anchors.left: parent.left
-        anchors.leftMargin: 12
+        // Just past the caret, which an empty field draws where typed text begins.
+        anchors.leftMargin: field.leftPadding + field.cursorRectangle.width + 1
         anchors.verticalCenter: parent.verticalCenter
         text: "Paste token here"
         textFormat: Text.PlainText

@@ -114,6 +114,43 @@ Rectangle {
             verify(!Find.named(bare, "name").truncated)
         }
 
+        // However long a line and whether or not it has spaces, it is cut short inside the row:
+        // the branch, the badge and the chevron stay where they belong.
+        function test_longLinesAreElided_data() {
+            const word = "a".repeat(4000)
+            const words = "word ".repeat(800)
+            return [
+                { tag: "name without spaces", name: word, branch: "main", message: "Fix" },
+                { tag: "name with spaces", name: words, branch: "main", message: "Fix" },
+                { tag: "commit without spaces", name: "site", branch: "main", message: word },
+                { tag: "branch without spaces", name: "site", branch: word, message: "Fix" },
+                { tag: "all three", name: word, branch: word, message: word },
+            ]
+        }
+
+        function test_longLinesAreElided(data) {
+            const uid = harness.addWithText(data.name, data.branch, data.message)
+            verify(harness.start())
+            const view = makeList()
+            const row = rowView(view, uid)
+            compare(row.width, 380)
+            const right = x => x.mapToItem(row, x.width, 0).x
+            const chevron = Find.named(row, "chevron")
+            fuzzyCompare(right(chevron), 380 - 16, 0.5)
+            for (const name of ["name", "branch", "commitMessage", "statusLine"])
+                verify(right(Find.named(row, name)) <= chevron.mapToItem(row, 0, 0).x, name + " ends at " + right(Find.named(row, name)))
+            // The branch keeps some room beside a long name.
+            const branchName = Find.named(row, "branchName")
+            verify(branchName.width >= Math.min(40, branchName.implicitWidth), "branch " + branchName.width)
+            for (const name of ["name", "branchName", "commitMessage"]) {
+                const text = Find.named(row, name)
+                compare(text.lineCount, 1, name)
+                compare(text.truncated, text.text.length > 100, name)
+            }
+            // The list does not scroll sideways either.
+            compare(view.listView.contentWidth <= 380, true)
+        }
+
         function test_buildTimerTicks() {
             const uid = harness.add(125000, "BUILDING", "", true)
             verify(harness.start())

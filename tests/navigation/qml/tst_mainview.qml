@@ -151,6 +151,31 @@ Item {
             tryVerify(() => fixture.pendingTasks() === 0, 5000)
         }
 
+        // Every deployment's page opens at its top, also when the page is reused from the last one.
+        function test_detailPageOpensAtTheTop_data() {
+            return [
+                { tag: "another deployment", first: 0, second: 1 },
+                { tag: "the same deployment again", first: 1, second: 1 },
+            ]
+        }
+
+        function test_detailPageOpensAtTheTop(data) {
+            openAndSettle(deployment(data.first))
+            const scroll = part("detailScroll")
+            verify(scroll.contentHeight > scroll.height, "the page scrolls")
+            scroll.contentY = scroll.contentHeight - scroll.height
+            waitForRendering(scroll)
+            main.goBack()
+            tryCompare(main, "isListPageShown", true, 2000)
+
+            openAndSettle(deployment(data.second))
+            const reopened = part("detailScroll")
+            compare(reopened.contentY, reopened.originY)
+            compare(part("projectName").text, deployment(data.second).name)
+            const top = part("projectSection").mapToItem(reopened, 0, 0).y
+            verify(top >= 0 && top < reopened.height, "the project is in view at " + top)
+        }
+
         function test_backBarTakesThePointerFromHalfWay_data() {
             // Swiped this far back, the page covers 1 - offset / 380 of the stage.
             return [
