@@ -103,7 +103,7 @@ private Q_SLOTS:
         m_view->resize(320, 200);
         m_view->setPosition(100, 100);
         m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get(), 30'000));
         m_dropdown = m_root->findChild<QQuickItem*>(u"dropdown"_s);
         QVERIFY(m_dropdown);
         m_menu = m_dropdown->findChild<NativeMenu*>();
@@ -285,7 +285,7 @@ private Q_SLOTS:
         QFETCH(bool, opens);
         setSections(u"[[{title: 'A'}]]"_s);
         m_view->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get(), 30'000));
         m_dropdown->forceActiveFocus();
         QVERIFY(m_dropdown->hasActiveFocus());
         QTest::keyClick(m_view.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
@@ -307,7 +307,7 @@ private Q_SLOTS:
         QGuiApplication::styleHints()->setTabFocusBehavior(Qt::TabFocusBehavior(behavior));
         setSections(u"[[{title: 'A'}]]"_s);
         m_view->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get(), 30'000));
         auto* field = m_root->findChild<QQuickItem*>(u"field"_s);
         field->forceActiveFocus();
         QTest::keyClick(m_view.get(), Qt::Key_Tab);

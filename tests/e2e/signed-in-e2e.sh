@@ -45,8 +45,11 @@ fail() {
 
 # shellcheck source=x-with-tray.sh
 . "$here/x-with-tray.sh"
-start_x_with_tray "$work" || fail "no X server with a tray host"
+# Whatever of the two came up is stopped on the way out, also when the other did not.
+x_started=0
+start_x_with_tray "$work" || x_started=$?
 pids+=("${x_pids[@]}")
+[ "$x_started" = 0 ] || fail "no X server with a tray host"
 
 # The service: commands go in through a pipe kept open here, answers come back one per line.
 mkfifo "$work/service.in"

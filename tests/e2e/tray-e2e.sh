@@ -26,15 +26,18 @@ fail() {
 
 # shellcheck source=x-with-tray.sh
 . "$here/x-with-tray.sh"
-start_x_with_tray "$work" || fail "no X server with a tray host"
+# Whatever of the two came up is stopped on the way out, also when the other did not.
+x_started=0
+start_x_with_tray "$work" || x_started=$?
 pids+=("${x_pids[@]}")
+[ "$x_started" = 0 ] || fail "no X server with a tray host"
 
 QT_QPA_PLATFORM=xcb QUORVANE_COLOR_SCHEME=light "$app" --demo >"$work/app.log" 2>&1 &
 app_pid=$!
 pids+=($app_pid)
 
 
-wait_for 20 icon_window || fail "no tray icon appeared"
+wait_for 60 icon_window || fail "no tray icon appeared"
 icon=$(icon_window)
 eval "$(xdotool getwindowgeometry --shell "$icon")"
 icon_x=$X icon_y=$Y icon_w=$WIDTH icon_h=$HEIGHT

@@ -27,7 +27,8 @@ start_x_with_tray() {
         xdotool search --onlyvisible --class trayer >/dev/null 2>&1 && return 0
         sleep 0.1
     done
-    echo "the tray host did not start" >&2
+    echo "the tray host did not start; its output:" >&2
+    cat "$work/trayer.log" >&2
     return 1
 }
 

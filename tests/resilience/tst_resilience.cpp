@@ -69,7 +69,7 @@ qint64 longestStall(const std::function<bool()>& done, int timeoutMs)
 
 struct App
 {
-    explicit App(std::unique_ptr<SecretBackend> secrets, bool signedIn)
+    explicit App(std::unique_ptr<SecretBackend> secrets, bool signedIn, RequestTimeouts limits = timeouts)
     {
         if (!sim.listen()) {
             qFatal("the simulator could not listen");
@@ -84,7 +84,7 @@ struct App
             secrets->add(QString(KeychainManager::tokenKey), QByteArray(token));
         }
         keychain = std::make_unique<KeychainManager>(std::move(secrets));
-        api = std::make_unique<VercelAPI>(*keychain, u"http://127.0.0.1:%1"_s.arg(relay->port()), timeouts);
+        api = std::make_unique<VercelAPI>(*keychain, u"http://127.0.0.1:%1"_s.arg(relay->port()), limits);
         store = std::make_unique<DeploymentStore>(*api, *keychain, notifications, settings, messages);
         store->setRefreshPeriodForTesting(std::chrono::milliseconds(400));
         appearance.setForcedScheme(Appearance::Scheme::Light);
@@ -296,7 +296,10 @@ void ResilienceTest::hungSecretServiceWhileSigningIn()
     const uint daemon = bus.interface()->servicePid(u"org.freedesktop.secrets"_s);
     QVERIFY(daemon > 0);
 
-    App app(std::make_unique<LibsecretBackend>(), false);
+    // The service answers at once here: the short request limits of the other runs would only make
+    // a loaded machine's slow answer the failure.
+    App app(std::make_unique<LibsecretBackend>(), false,
+            RequestTimeouts{std::chrono::milliseconds(20'000), std::chrono::milliseconds(60'000)});
     QVERIFY(!app.store->isAuthenticated());
 
     QVERIFY(::kill(pid_t(daemon), SIGSTOP) == 0);

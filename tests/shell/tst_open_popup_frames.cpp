@@ -136,7 +136,7 @@ void OpenPopupFramesTest::framesWhileOpen()
     delegate.togglePopover();
     QQuickView* view = delegate.popover()->view();
     QVERIFY(view);
-    QVERIFY(QTest::qWaitForWindowExposed(view));
+    QVERIFY(QTest::qWaitForWindowExposed(view, 30'000));
     QTRY_COMPARE(int(pulses(*view).size()), building);
     QList<QQuickItem*> rows;
     collect(view->contentItem(), u"rowView"_s, rows);

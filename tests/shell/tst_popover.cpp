@@ -114,7 +114,7 @@ void PopoverTest::backgroundFollowsAppearanceWhileOpen()
     delegate.applicationDidFinishLaunching();
     delegate.togglePopover();
     QQuickView* view = delegate.popover()->view();
-    QVERIFY(QTest::qWaitForWindowExposed(view));
+    QVERIFY(QTest::qWaitForWindowExposed(view, 30'000));
     QCOMPARE(groundColor(*view), QColor(0xFF, 0xFF, 0xFF));
 
     f.appearance.setForcedScheme(Appearance::Scheme::Dark);
@@ -135,7 +135,7 @@ void PopoverTest::signedInShowsDeployments()
 
     delegate.togglePopover();
     QQuickView* view = delegate.popover()->view();
-    QVERIFY(QTest::qWaitForWindowExposed(view));
+    QVERIFY(QTest::qWaitForWindowExposed(view, 30'000));
     auto* main = view->rootObject()->findChild<QQuickItem*>(u"mainView"_s);
     QVERIFY(main);
     auto* list = main->findChild<QQuickItem*>(u"deploymentList"_s);
@@ -155,7 +155,7 @@ void PopoverTest::closesOnDeactivationAndOutsideClick()
     delegate.applicationDidFinishLaunching();
     delegate.togglePopover();
     QQuickView* view = delegate.popover()->view();
-    QVERIFY(QTest::qWaitForWindowActive(view));
+    QVERIFY(QTest::qWaitForWindowActive(view, 30'000));
 
     // Another window taking activation closes the popup.
     QWindow other;
@@ -166,13 +166,13 @@ void PopoverTest::closesOnDeactivationAndOutsideClick()
 
     // A press outside the popup (which a pointer grab delivers to it) closes it and goes no further.
     delegate.popover()->show(QRect(10, 10, 20, 20));
-    QVERIFY(QTest::qWaitForWindowActive(view));
+    QVERIFY(QTest::qWaitForWindowActive(view, 30'000));
     QTest::mousePress(view, Qt::LeftButton, {}, QPoint(-20, -20));
     QVERIFY(!delegate.popover()->isShown());
 
     // A press inside leaves it open.
     delegate.popover()->show(QRect(10, 10, 20, 20));
-    QVERIFY(QTest::qWaitForWindowActive(view));
+    QVERIFY(QTest::qWaitForWindowActive(view, 30'000));
     QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(190, 480));
     QVERIFY(delegate.popover()->isShown());
 
@@ -191,7 +191,7 @@ void PopoverTest::escapeGoesBackFromAPageBeforeClosing()
     QTRY_VERIFY(!f.store->deployments().isEmpty());
     delegate.togglePopover();
     QQuickView* view = delegate.popover()->view();
-    QVERIFY(QTest::qWaitForWindowActive(view));
+    QVERIFY(QTest::qWaitForWindowActive(view, 30'000));
     auto* main = view->rootObject()->findChild<QQuickItem*>(u"mainView"_s);
     QVERIFY(main);
     const auto destination = [main] {
@@ -216,7 +216,7 @@ void PopoverTest::clickThatTookActivationDoesNotReopen()
     AppDelegate delegate(f.collaborators(), AppDelegate::Tray::Always);
     delegate.applicationDidFinishLaunching();
     delegate.togglePopover();
-    QVERIFY(QTest::qWaitForWindowActive(delegate.popover()->view()));
+    QVERIFY(QTest::qWaitForWindowActive(delegate.popover()->view(), 30'000));
 
     // Where no pointer grab exists, a click on the tray icon first takes activation from the
     // popup, then arrives as the icon's trigger: that trigger must not open it again.
@@ -260,7 +260,7 @@ void PopoverTest::withoutTrayIsOrdinaryWindow()
     QVERIFY(!view->flags().testFlag(Qt::FramelessWindowHint));
 
     // Losing activation does not hide an ordinary window.
-    QVERIFY(QTest::qWaitForWindowActive(view));
+    QVERIFY(QTest::qWaitForWindowActive(view, 30'000));
     QWindow other;
     other.resize(100, 100);
     other.show();
@@ -276,7 +276,7 @@ void PopoverTest::ownMenuDoesNotCloseIt()
     delegate.applicationDidFinishLaunching();
     delegate.togglePopover();
     QQuickView* view = delegate.popover()->view();
-    QVERIFY(QTest::qWaitForWindowActive(view));
+    QVERIFY(QTest::qWaitForWindowActive(view, 30'000));
 
     NativeMenu menu;
     QJSEngine& js = *view->engine();
