@@ -159,6 +159,20 @@ Rectangle {
             compare(fixture.deploymentRequests(), requests)
         }
 
+        // A held key presses a button once: its repeats neither press it again nor reach the bar.
+        function test_aHeldKeyPressesOnce_data() {
+            return [{ tag: "Return", key: Qt.Key_Return }, { tag: "Space", key: Qt.Key_Space },
+                    { tag: "Enter", key: Qt.Key_Enter }]
+        }
+
+        function test_aHeldKeyPressesOnce(data) {
+            const settings = part("settingsButton")
+            settings.forceActiveFocus()
+            fixture.holdKey(settings, data.key, 5)
+            compare(settingsSpy.count, 1)
+            verify(settings.activeFocus)
+        }
+
         function test_wordmarkHeight() {
             const mark = part("wordmark")
             compare(mark.height, 14)
