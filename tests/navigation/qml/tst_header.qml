@@ -61,11 +61,14 @@ Rectangle {
             compare(spinner.active, false)
             fixture.holdDeployments()
             const before = fixture.deploymentRequests()
+            compare(button.Accessible.description, "")
 
             mouseClick(button)
             compare(header.isManualRefreshing, true)
             compare(spinner.active, true)
             compare(spinner.item.visible, true)
+            // A screen reader hears what the spinner shows.
+            compare(button.Accessible.description, "Refreshing")
             tryVerify(() => fixture.heldCount() === 1, 5000)
 
             // A second tap while it runs asks for nothing more.
@@ -79,6 +82,7 @@ Rectangle {
             fixture.releaseHeld()
             tryCompare(spinner, "active", false, 5000)
             compare(header.isManualRefreshing, false)
+            compare(button.Accessible.description, "")
 
             // Free again afterwards.
             mouseClick(button)
