@@ -26,6 +26,30 @@ Rectangle {
         signalName: "clicked"
     }
 
+    Component {
+        id: ownerComponent
+
+        // An owner that takes every key its button leaves.
+        Item {
+            property alias button: ownedButton
+            property int keysSeen: 0
+
+            width: 200
+            height: 40
+            Keys.onPressed: event => {
+                keysSeen += 1
+                event.accepted = true
+            }
+
+            GeistButton {
+                id: ownedButton
+
+                text: "Load more"
+                variant: "secondary"
+            }
+        }
+    }
+
     TestCase {
         name: "GeistButton"
         when: windowShown
@@ -161,6 +185,24 @@ Rectangle {
                 { tag: "enter", key: Qt.Key_Enter, clicks: 1 },
                 { tag: "another key", key: Qt.Key_A, clicks: 0 },
             ]
+        }
+
+        // A held key clicks once, and none of its repeats reaches the button's owner, which may
+        // read Return as something else.
+        function test_aHeldKeyClicksOnce_data() {
+            return [{ tag: "Return", key: Qt.Key_Return }, { tag: "Space", key: Qt.Key_Space },
+                    { tag: "Enter", key: Qt.Key_Enter }]
+        }
+
+        function test_aHeldKeyClicksOnce(data) {
+            const owner = createTemporaryObject(ownerComponent, scene)
+            verify(owner)
+            const button = owner.button
+            clickSpy.target = button
+            button.forceActiveFocus()
+            appearance.holdKey(button, data.key, 5)
+            compare(clickSpy.count, 1)
+            compare(owner.keysSeen, 0)
         }
 
         function test_keyboard(data) {

@@ -467,23 +467,6 @@ Item {
             fixture.setDark(false)
         }
 
-        // A held key presses a button once: the settings page opens and stays open, and a held
-        // Space on the Back button goes back once.
-        function test_aHeldKeyPressesOnce_data() {
-            return [{ tag: "Return", key: Qt.Key_Return }, { tag: "Space", key: Qt.Key_Space }]
-        }
-
-        function test_aHeldKeyPressesOnce(data) {
-            const settings = part("settingsButton")
-            settings.forceActiveFocus()
-            fixture.holdKey(settings, data.key, 5)
-            compare(main.currentDestination.kind, "settings")
-            wait(400)
-            compare(main.currentDestination.kind, "settings")
-            main.toggleSettings()
-            tryVerify(() => main.currentDestination.kind === "list", 1000)
-        }
-
         function test_destinationEquality_data() {
             const a = deployment(0)
             const b = deployment(1)
