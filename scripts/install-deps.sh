@@ -25,6 +25,8 @@ TEST_PACKAGES=(
   dbus dbus-bin gnome-keyring libsecret-tools
   qml6-module-qttest xvfb trayer xdotool x11-utils x11-apps python3 at-spi2-core
   desktop-file-utils appstream dpkg-dev
+  sway xwayland waybar grim wtype
+  gnome-shell gnome-shell-extension-appindicator
 )
 BENCH_PACKAGES=(valgrind)
 
