@@ -269,8 +269,12 @@ void StatusNotifierItemTest::iconForState()
         QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
     }
 
-    // The same state again (every refresh repeats it) is not announced again.
-    QTRY_VERIFY(heard.icon > 0);
+    // A new look is announced (with the dynamic icon off, every state looks plain); the same
+    // state again, as every refresh repeats it, is not.
+    if (dynamicIcon) {
+        QTRY_VERIFY(heard.icon > 0);
+    }
+    QTest::qWait(50);
     const int announced = heard.icon;
     f.messages.postDeploymentStatusChanged(state);
     QTest::qWait(100);
