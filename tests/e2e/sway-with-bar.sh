@@ -42,7 +42,9 @@ EOF
     WAYLAND_DISPLAY=$(sed -n 's/^WAYLAND_DISPLAY=//p' "$work/sway.env")
     SWAYSOCK=$(sed -n 's/^SWAYSOCK=//p' "$work/sway.env")
     DISPLAY=$(sed -n 's/^DISPLAY=//p' "$work/sway.env")
-    export XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=sway
+    # As sway started from a console leaves them: no session type to tell Qt it is on Wayland.
+    unset XDG_SESSION_TYPE
+    export XDG_CURRENT_DESKTOP=sway
 }
 
 start_bar() {
