@@ -113,12 +113,6 @@ int main(int argc, char** argv)
     }
 
     useSoftwareRendering();
-    // In a Wayland session the popup is a native window even where the session type is not
-    // announced (sway started from a console): through XWayland the compositor centres it all the
-    // same, and an override-redirect one it may place cannot keep the keyboard focus.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-        qputenv("QT_QPA_PLATFORM", "wayland;xcb");
-    }
     QApplication app(argc, argv);
     describeApplication();
     QGuiApplication::setDesktopFileName(u"com.quorvane.app"_s);
