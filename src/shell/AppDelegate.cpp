@@ -96,14 +96,17 @@ void AppDelegate::setupStatusItem()
     // An item of our own where a StatusNotifierItem host is: it can say more than Qt's (an icon
     // by name, its status) and hears where the host was clicked.
     if (StatusNotifierItem::watcherPresent()) {
-        auto item = std::make_unique<StatusNotifierItem>();
-        item->setIconThemePath(iconThemePath());
-        if (item->registerItem()) {
-            m_notifierItem = std::move(item);
-            updateMenuBarIcon(MenuBarIconState::Normal);
+        m_notifierItem = std::make_unique<StatusNotifierItem>();
+        m_notifierItem->setIconThemePath(iconThemePath());
+        // Drawn before the host hears of it: a host that reads an item without an icon may show
+        // a placeholder until it restarts (GNOME Shell's extension does).
+        updateMenuBarIcon(MenuBarIconState::Normal);
+        if (m_notifierItem->registerItem()) {
             connect(m_notifierItem.get(), &StatusNotifierItem::activated, this, &AppDelegate::activate);
             return;
         }
+        m_notifierItem.reset();
+        m_drawnLook.reset();
     }
     if (m_tray == Tray::Detect && !QSystemTrayIcon::isSystemTrayAvailable()) {
         return;

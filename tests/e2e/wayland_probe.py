@@ -7,13 +7,18 @@ Usage: wayland_probe.py icon SHOT.ppm BAR_HEIGHT
            3:1 or more, what text needs to read at a glance); exits 1 when nothing is on the bar
        wayland_probe.py count SHOT.ppm X,Y,W,H RRGGBB
            how many pixels inside the rectangle are close to the colour
+       wayland_probe.py standout SHOT.png X,Y,W,H
+           inside the rectangle of a PNG screenshot: "STANDOUT BACKGROUND", how many pixels stand out
+           (3:1) from the rectangle's commonest colour
        wayland_probe.py window TREE.json
            our window in sway's tree: "X Y W H FLOATING FOCUSED"; exits 1 when there is none
        wayland_probe.py focused TREE.json
            the name of the focused window and its workspace
 """
 import json
+import struct
 import sys
+import zlib
 
 
 def read_ppm(path):
@@ -36,6 +41,51 @@ def read_ppm(path):
     width, height = int(fields[1]), int(fields[2])
     pixels = data[pos + 1:pos + 1 + width * height * 3]
     return width, height, pixels
+
+
+def read_png(path):
+    """8-bit RGB or RGBA, not interlaced: what compositors' screenshots are."""
+    data = open(path, "rb").read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise SystemExit(f"{path}: not a PNG")
+    pos, idat, header = 8, b"", None
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    width, height, depth, colour, _, _, interlace = header
+    if depth != 8 or colour not in (2, 6) or interlace:
+        raise SystemExit(f"{path}: unsupported PNG (depth {depth}, colour type {colour})")
+    step = 3 if colour == 2 else 4
+    raw = zlib.decompress(idat)
+    stride = width * step
+    out = bytearray()
+    previous = bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        row = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = row[i - step] if i >= step else 0
+            up = previous[i]
+            corner = previous[i - step] if i >= step else 0
+            if kind == 1:
+                row[i] = (row[i] + left) & 255
+            elif kind == 2:
+                row[i] = (row[i] + up) & 255
+            elif kind == 3:
+                row[i] = (row[i] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                row[i] = (row[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
+        previous = row
+        for x in range(width):
+            out += row[x * step:x * step + 3]
+    return width, height, bytes(out)
 
 
 def luminance(rgb):
@@ -75,6 +125,20 @@ def icon(path, bar_height):
         return 1
     bg = "%02X%02X%02X" % background
     print(min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1, strong, bg)
+    return 0
+
+
+def standout(path, rect):
+    width, height, pixels = read_png(path)
+    x0, y0, w, h = (int(v) for v in rect.split(","))
+    inside = [tuple(pixels[(y * width + x) * 3:(y * width + x) * 3 + 3])
+              for y in range(max(0, y0), min(height, y0 + h)) for x in range(max(0, x0), min(width, x0 + w))]
+    counts = {}
+    for p in inside:
+        counts[p] = counts.get(p, 0) + 1
+    background = max(counts, key=counts.get)
+    n = sum(k for p, k in counts.items() if contrast(p, background) >= 3.0)
+    print(n, "%02X%02X%02X" % background)
     return 0
 
 
@@ -133,6 +197,8 @@ def main():
     command, args = sys.argv[1], sys.argv[2:]
     if command == "icon":
         return icon(args[0], int(args[1]))
+    if command == "standout":
+        return standout(*args)
     if command == "count":
         return count(*args)
     if command == "window":
