@@ -192,7 +192,8 @@ void AppDelegate::updateToolTip()
     const QString text = statusFields(state, QDateTime::currentMSecsSinceEpoch()).value(u"text"_s).toString();
     if (m_notifierItem) {
         m_notifierItem->setToolTip(u"Quorvane"_s, text);
-    } else if (m_statusItem) {
+    } else if (m_statusItem && m_statusItem->toolTip() != u"Quorvane\n"_s + text) {
+        // Every refresh announces the list; the tray hears only of a change.
         m_statusItem->setToolTip(u"Quorvane\n"_s + text);
     }
 }

@@ -5,12 +5,10 @@
 # the StatusNotifierItem host, in a private session bus, a private system bus, and a mount
 # namespace whose /run/systemd is empty (so that the shell does not look for logind). Checked
 # through the shell's own unsafe-mode interfaces (org.gnome.Shell.Eval, org.gnome.Shell.Screenshot):
-# the item shows on the top bar; an activation as the host sends it opens the popup (380 x 500)
-# and another closes it. Where the shell places the popup
+# the item shows on the top bar and its triangle stands out there; an activation as the host sends
+# it opens the popup (380 x 500) and another closes it. Where the shell places the popup
 # is printed, not checked: a Wayland window cannot place itself there.
 # Needs root for the mount namespace; the shell and the application run as the user nobody.
-# Run by hand, not by CTest: here the extension sometimes keeps its placeholder for the icon, or
-# drops the item for a moment, so the run does not yet pass every time.
 set -euo pipefail
 
 app=$1
@@ -122,10 +120,10 @@ pids+=($!)
 indicator() {
     shell_eval 'Object.entries(Main.panel.statusArea).filter(([k, v]) => k.startsWith("appindicator") && v.visible && v.width > 0).map(([k, v]) => { const [x, y] = v.get_transformed_position(); return [Math.round(x), Math.round(y), v.width, v.height].join(" "); }).join(";")'
 }
-has_indicator() { [ -n "$(indicator)" ]; }
+# Placed on the bar: before its first layout the box has no position yet.
+has_indicator() { indicator | grep -Eq '^[0-9]+ [0-9]+ [1-9][0-9]* [1-9][0-9]*$'; }
 wait_for 20 has_indicator || fail "the item did not show on the top bar"
-# How the triangle reads on the top bar is printed, not checked: the extension shows three dots
-# until it has loaded an icon, and here it sometimes shows them for good.
+# The extension shows three dots until it has loaded the icon.
 standout=0
 legible() {
     read -r icon_x icon_y icon_w icon_h <<<"$(indicator)"
@@ -133,12 +131,18 @@ legible() {
     read -r standout background <<<"$(probe standout "$work/shot.png" "$icon_x,$icon_y,$icon_w,$icon_h")"
     [ "$standout" -ge 60 ]
 }
-wait_for 10 legible || true
+wait_for 10 legible || fail "the plain icon does not stand out on the top bar ($standout pixels)"
 echo "item at $icon_x,$icon_y size ${icon_w}x$icon_h: $standout pixels stand out from the top bar ($background)"
 
-item=$(dbus-send --session --print-reply=literal --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
-    org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher string:RegisteredStatusNotifierItems |
-    tr ' ' '\n' | grep StatusNotifierItem | head -n 1 | sed 's|/.*||')
+item_service() {
+    dbus-send --session --print-reply=literal --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
+        org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher string:RegisteredStatusNotifierItems \
+        2>/dev/null | tr ' ' '\n' | grep StatusNotifierItem | head -n 1 | sed 's|/.*||'
+}
+item_registered() { [ -n "$(item_service)" ]; }
+wait_for 10 item_registered || fail "the item is not registered with the extension's watcher"
+item=$(item_service)
+read -r icon_x icon_y icon_w icon_h <<<"$(indicator)"
 click_x=$((icon_x + icon_w / 2)) click_y=$((icon_y + icon_h / 2))
 activate() {
     dbus-send --session --type=method_call --dest="$item" /StatusNotifierItem org.kde.StatusNotifierItem.Activate \
@@ -162,4 +166,4 @@ echo "popup at $popup_x,$popup_y size ${popup_w}x$popup_h, $focus; the click was
 # focus (no activation token comes with the click), and gives it the focus only when clicked.
 activate
 wait_for 5 no_popup || fail "a second activation did not close the popup"
-echo "PASS: the item on GNOME Shell's top bar, and its activation toggling the popup"
+echo "PASS: the item on GNOME Shell's top bar, legible, and its activation toggling the popup"
