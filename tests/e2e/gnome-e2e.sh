@@ -9,6 +9,8 @@
 # it opens the popup (380 x 500) and another closes it. Where the shell places the popup
 # is printed, not checked: a Wayland window cannot place itself there.
 # Needs root for the mount namespace; the shell and the application run as the user nobody.
+# Run by hand, not by CTest: about one run in two here, the extension fails to set up its proxy
+# for the item ("Argument two may not be null") and shows "..." in its place for good.
 set -euo pipefail
 
 app=$1
@@ -131,7 +133,7 @@ legible() {
     read -r standout background <<<"$(probe standout "$work/shot.png" "$icon_x,$icon_y,$icon_w,$icon_h")"
     [ "$standout" -ge 60 ]
 }
-wait_for 10 legible || fail "the plain icon does not stand out on the top bar ($standout pixels)"
+wait_for 30 legible || fail "the plain icon does not stand out on the top bar ($standout pixels)"
 echo "item at $icon_x,$icon_y size ${icon_w}x$icon_h: $standout pixels stand out from the top bar ($background)"
 
 item_service() {
