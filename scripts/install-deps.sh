@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, running and testing need (and, with "bench",
-# what the benchmarks use).
+# what the benchmarks use; with "gnome", GNOME Shell for its tray run).
 # Idempotent: when everything is present it only checks and returns. The package manager's own
 # output goes to a log that is shown only when it fails.
 # RUNTIME_PACKAGES are also the .deb's run-time dependencies (cmake/Packaging.cmake); a test
@@ -26,15 +26,17 @@ TEST_PACKAGES=(
   qml6-module-qttest xvfb trayer xdotool x11-utils x11-apps python3 at-spi2-core
   desktop-file-utils appstream dpkg-dev
   sway xwayland waybar grim wtype
-  gnome-shell gnome-shell-extension-appindicator
 )
 BENCH_PACKAGES=(valgrind)
+# For the GNOME Shell run of the tray item (tests/e2e/gnome-e2e.sh), which CTest does not run.
+GNOME_PACKAGES=(gnome-shell gnome-shell-extension-appindicator)
 
 case "${1:-all}" in
   build) wanted=("${BUILD_PACKAGES[@]}" "${RUNTIME_PACKAGES[@]}") ;;
   all) wanted=("${BUILD_PACKAGES[@]}" "${RUNTIME_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
   bench) wanted=("${BUILD_PACKAGES[@]}" "${RUNTIME_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${BENCH_PACKAGES[@]}") ;;
-  *) echo "usage: $0 [build|all|bench]" >&2; exit 2 ;;
+  gnome) wanted=("${BUILD_PACKAGES[@]}" "${RUNTIME_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${GNOME_PACKAGES[@]}") ;;
+  *) echo "usage: $0 [build|all|bench|gnome]" >&2; exit 2 ;;
 esac
 
 missing=()

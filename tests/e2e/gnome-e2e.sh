@@ -8,7 +8,8 @@
 # the item shows on the top bar and its triangle stands out there; an activation as the host sends
 # it opens the popup (380 x 500) and another closes it. Where the shell places the popup
 # is printed, not checked: a Wayland window cannot place itself there.
-# Needs root for the mount namespace; the shell and the application run as the user nobody.
+# Needs root for the mount namespace and `scripts/install-deps.sh gnome`; the shell and the
+# application run as the user nobody.
 # Run by hand, not by CTest: about one run in two here, the extension fails to set up its proxy
 # for the item ("Argument two may not be null") and shows "..." in its place for good.
 set -euo pipefail
