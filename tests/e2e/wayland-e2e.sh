@@ -26,6 +26,10 @@ if [ "$(id -u)" -eq 0 ]; then
     trap 'exit 130' INT
     mkdir -p "$artifacts"
     chown nobody "$scratch" "$artifacts"
+    for file in "$app" "$simulator" "$0"; do
+        setpriv --reuid=nobody --regid=nogroup --clear-groups test -x "$file" \
+            || { echo "FAIL: the user nobody cannot run $file (a folder above it is closed to others)" >&2; exit 1; }
+    done
     set +e
     setpriv --reuid=nobody --regid=nogroup --clear-groups --inh-caps=-all --reset-env \
         env PATH="$PATH" TMPDIR="$scratch" HOME="$scratch" ${ASAN_OPTIONS:+ASAN_OPTIONS="$ASAN_OPTIONS"} \
