@@ -37,6 +37,8 @@ class PopoverTest : public QObject
 private Q_SLOTS:
     void placement_data();
     void placement();
+    void clickAnchor_data();
+    void clickAnchor();
     void opensAsFramelessPopupWithSignInPage();
     void backgroundFollowsAppearanceWhileOpen();
     void signedInShowsDeployments();
@@ -72,6 +74,34 @@ void PopoverTest::placement()
     QFETCH(QRect, available);
     QFETCH(QPoint, expected);
     QCOMPARE(popoverPosition(anchor, Popover::contentSize, available), expected);
+}
+
+void PopoverTest::clickAnchor_data()
+{
+    QTest::addColumn<QPoint>("click");
+    QTest::addColumn<QRect>("expected");
+
+    // A click on a bar spans the bar as far from the edge again; elsewhere it stays a point.
+    QTest::newRow("mid top bar") << QPoint(1200, 15) << QRect(1200, 0, 1, 31);
+    QTest::newRow("top edge") << QPoint(40, 0) << QRect(40, 0, 1, 1);
+    QTest::newRow("mid bottom bar") << QPoint(600, 1064) << QRect(600, 1049, 1, 31);
+    QTest::newRow("bottom edge") << QPoint(600, 1079) << QRect(600, 1079, 1, 1);
+    QTest::newRow("beyond a bar's reach") << QPoint(900, 64) << QRect(900, 64, 1, 1);
+    QTest::newRow("mid screen") << QPoint(900, 500) << QRect(900, 500, 1, 1);
+    QTest::newRow("off the screen") << QPoint(2500, 10) << QRect(2500, 10, 1, 1);
+}
+
+void PopoverTest::clickAnchor()
+{
+    QFETCH(QPoint, click);
+    QFETCH(QRect, expected);
+    const QRect screen(0, 0, 1920, 1080);
+    const QRect anchor = anchorForClick(click, screen);
+    QCOMPARE(anchor, expected);
+    // The popup then opens clear of the bar.
+    if (click.y() < 64 && screen.contains(click)) {
+        QVERIFY(popoverPosition(anchor, Popover::contentSize, screen).y() > 2 * click.y());
+    }
 }
 
 void PopoverTest::opensAsFramelessPopupWithSignInPage()
