@@ -54,7 +54,7 @@ done
 
 # A locale is there when `locale -a` lists it, spelled utf8 there.
 missing_locales() {
-  [ "$1" = all ] || [ "$1" = bench ] || return 0
+  [ "$1" = all ] || [ "$1" = bench ] || [ "$1" = gnome ] || return 0
   local available loc
   available=$(locale -a 2>/dev/null || true)
   for loc in "${TEST_LOCALES[@]}"; do
