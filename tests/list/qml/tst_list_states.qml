@@ -98,7 +98,9 @@ Rectangle {
             compare(findChild(view, "errorText").text, harness.store.error)
 
             const button = findChild(view, "tryAgain")
-            compare(Find.byText(button, "Try again").text, "Try again")
+            const label = Find.byText(button, "Try again")
+            verify(label !== null, "the button has no \"Try again\" label")
+            verify(label.visible && label.width > 0 && label.opacity > 0, "the \"Try again\" label is not shown")
             mouseClick(button)
             tryCompare(view, "shownState", "list", 5000)
             compare(view.listView.count, 2)
