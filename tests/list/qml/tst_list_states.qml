@@ -98,8 +98,11 @@ Rectangle {
             compare(findChild(view, "errorText").text, harness.store.error)
 
             const button = findChild(view, "tryAgain")
-            const label = Find.byText(button, "Try again")
-            verify(label !== null, "the button has no \"Try again\" label")
+            // The words drawn inside the button, not the button's own text property.
+            let label = null
+            for (let i = 0; i < button.children.length && label === null; ++i)
+                label = Find.byText(button.children[i], "Try again")
+            verify(label !== null, "the button draws no \"Try again\"")
             verify(label.visible && label.width > 0 && label.opacity > 0, "the \"Try again\" label is not shown")
             mouseClick(button)
             tryCompare(view, "shownState", "list", 5000)
