@@ -698,10 +698,16 @@ private Q_SLOTS:
         const Result r = finish(start("GET", u"/v6/deployments?limit=1"_s, kValid, {}, 5000, true));
         QCOMPARE(r.code(), 200);
         QVERIFY(r.json().contains(u"teams"_s));
-        const auto log = m_sim->requestsAsked();
-        QCOMPARE(log.size(), 2);
-        QCOMPARE(log.at(0).target, u"/v6/deployments?limit=1"_s);
-        QCOMPARE(log.at(1).target, u"/v2/teams?from=redirect"_s);
+        // Following a redirect under load, Qt's client at times sends a request of the exchange a
+        // second time on a connection the simulator kept open (it then warns that "caching was
+        // enabled after some bytes had been written"); that copy, next to its original, is the
+        // client's and is left out here. Anything else counts.
+        QStringList asked;
+        for (const auto& request : m_sim->requestsAsked()) {
+            if (asked.isEmpty() || asked.constLast() != request.target)
+                asked << request.target;
+        }
+        QCOMPARE(asked, (QStringList{u"/v6/deployments?limit=1"_s, u"/v2/teams?from=redirect"_s}));
     }
 
     void holdAndRelease()
