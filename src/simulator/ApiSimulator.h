@@ -199,6 +199,9 @@ public:
         QString target; // path and query exactly as received, still percent-encoded
         QList<std::pair<QByteArray, QByteArray>> headers; // in the order and spelling received
         QByteArray body;
+        // The simulator closed the connection (a drop, a close after applying) before any answer:
+        // the one case where Qt's client sends the same request again on a new connection.
+        bool closedUnanswered = false;
 
         // The first header of that name, compared case-insensitively; empty when absent.
         [[nodiscard]] QByteArray header(QByteArrayView name) const;
@@ -276,9 +279,15 @@ public:
 
     // Sends every held answer whose connection is still open, in arrival order.
     void releaseHeld();
+    // Sends the held answer of the index-th held request (in arrival order) alone; false when
+    // there is no such request.
+    bool releaseHeldAt(int index);
     [[nodiscard]] int heldCount() const;
 
     [[nodiscard]] QList<LoggedRequest> requests() const;
+    // The log without the copies the client sent again because the simulator had closed the
+    // connection under a request: what the client asked for. Any other repeat stays in.
+    [[nodiscard]] QList<LoggedRequest> requestsAsked() const;
     void clearLog();
     // Keeps only the newest n requests (0: none; -1, the default: all), for long runs.
     void setRequestLogLimit(int n);

@@ -318,6 +318,17 @@ void ApiSimulator::releaseHeld()
     }
 }
 
+bool ApiSimulator::releaseHeldAt(int index)
+{
+    if (index < 0 || index >= int(m_held.size()))
+        return false;
+    const Held h = m_held[size_t(index)];
+    m_held.erase(m_held.begin() + index);
+    if (h.socket && h.socket->state() == QAbstractSocket::ConnectedState)
+        h.socket->write(h.bytes);
+    return true;
+}
+
 int ApiSimulator::heldCount() const
 {
     return int(m_held.size());
@@ -327,6 +338,27 @@ QList<ApiSimulator::LoggedRequest> ApiSimulator::requests() const
 {
     return m_log;
 }
+QList<ApiSimulator::LoggedRequest> ApiSimulator::requestsAsked() const
+{
+    const auto same = [](const LoggedRequest& a, const LoggedRequest& b) {
+        return a.method == b.method && a.target == b.target && a.body == b.body;
+    };
+    QList<LoggedRequest> asked;
+    // Requests closed unanswered whose copy has not come yet; each excuses one later copy.
+    QList<LoggedRequest> awaitingCopy;
+    for (const LoggedRequest& request : m_log) {
+        const auto original = std::find_if(awaitingCopy.begin(), awaitingCopy.end(),
+                                           [&](const LoggedRequest& r) { return same(r, request); });
+        if (original != awaitingCopy.end())
+            awaitingCopy.erase(original);
+        else
+            asked.append(request);
+        if (request.closedUnanswered)
+            awaitingCopy.append(request);
+    }
+    return asked;
+}
+
 void ApiSimulator::clearLog()
 {
     m_log.clear();
@@ -348,6 +380,10 @@ void ApiSimulator::handle(const LoggedRequest& request, QTcpSocket* socket)
         m_log.append(request);
     if (m_logLimit > 0 && m_log.size() > m_logLimit)
         m_log.removeFirst();
+    const auto markClosedUnanswered = [this, logged = m_logLimit != 0] {
+        if (logged && !m_log.isEmpty())
+            m_log.last().closedUnanswered = true;
+    };
     if (m_logFile)
         writeLogLine(request);
     const qsizetype q = request.target.indexOf(u'?');
@@ -397,12 +433,14 @@ void ApiSimulator::handle(const LoggedRequest& request, QTcpSocket* socket)
         const auto [head, body] = serialize(a);
         socket->write(head + body);
     } else if (fault && kind == Kind::Drop) {
+        markClosedUnanswered();
         socket->abort();
     } else if (fault && kind == Kind::Stall) {
         // Swallowed: the connection stays open until the client gives up.
     } else if (fault && kind == Kind::CloseAfterApplying) {
         if (!tokenError)
             answer(*route, request, path, query);
+        markClosedUnanswered();
         socket->disconnectFromHost();
     } else {
         Answer a = tokenError ? *tokenError : answer(*route, request, path, query);

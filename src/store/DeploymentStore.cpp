@@ -326,6 +326,7 @@ bool DeploymentStore::selectProject(const QString& projectId)
 
 void DeploymentStore::resetPaging()
 {
+    ++m_pagingGeneration;
     setNextPage(std::nullopt);
     m_hasOlderPages = false;
     setLoadMoreFailed(false);
@@ -352,6 +353,7 @@ QCoro::Task<> DeploymentStore::loadProjects()
 QCoro::Task<> DeploymentStore::loadDeployments()
 {
     const Selection startedWith = selection();
+    const quint64 request = ++m_firstPagesAsked;
     auto page = co_await m_api.fetchDeployments(startedWith.projectId, std::nullopt, pageSize);
     if (!page) {
         if (startedWith.session == m_session) {
@@ -359,9 +361,12 @@ QCoro::Task<> DeploymentStore::loadDeployments()
         }
         co_return;
     }
-    if (!isCurrent(startedWith)) {
+    // Requests overlap (a tick does not wait for the one before): an answer that arrives after a
+    // later request's answer was applied would show an older state again.
+    if (!isCurrent(startedWith) || request < m_firstPageShown) {
         co_return;
     }
+    m_firstPageShown = request;
 
     detectChanges(page->deployments);
     forgetDeleted(page->deleted);
@@ -373,8 +378,9 @@ QCoro::Task<> DeploymentStore::loadDeployments()
     updateProductionDeploymentIds();
     updateMenuBarState();
     setError(std::nullopt);
-    // The service answers again: a manual refresh during a wait ends it.
-    if (m_waitingForService) {
+    // The service answers again: a manual refresh during a wait ends it. An answer to a request
+    // sent before the service asked for the wait says nothing about the wait.
+    if (m_waitingForService && request > m_askedBeforeWait) {
         startRefreshTimer();
     }
 }
@@ -454,6 +460,7 @@ QCoro::Task<> DeploymentStore::loadMore()
     }
     const qint64 cursor = *m_nextPage;
     const Selection startedWith = selection();
+    const quint64 generation = m_pagingGeneration;
     setIsLoadingMore(true);
 
     auto page = co_await m_api.fetchDeployments(startedWith.projectId, cursor, pageSize);
@@ -465,7 +472,7 @@ QCoro::Task<> DeploymentStore::loadMore()
         setIsLoadingMore(false);
         co_return;
     }
-    if (!isCurrent(startedWith) || m_nextPage != cursor) {
+    if (!isCurrent(startedWith) || m_pagingGeneration != generation || m_nextPage != cursor) {
         setIsLoadingMore(false);
         co_return;
     }
@@ -574,6 +581,7 @@ void DeploymentStore::waitForService(std::chrono::milliseconds wait)
 {
     scheduleTicks(wait, true);
     m_waitingForService = true;
+    m_askedBeforeWait = m_firstPagesAsked;
 }
 
 void DeploymentStore::tick()

@@ -329,6 +329,15 @@ private:
     std::function<qint64()> m_clock;
     bool m_waitingForService = false;
     QHash<QString, DeploymentState> m_previousDeploymentStates;
+    // First-page requests are numbered as they go out; the list shows the answer of the newest
+    // one that came back, and an older one arriving later is dropped.
+    quint64 m_firstPagesAsked = 0;
+    quint64 m_firstPageShown = 0;
+    // The last first-page request that went out before the service asked for a wait.
+    quint64 m_askedBeforeWait = 0;
+    // Moves on at every paging reset: an older page asked for before it is dropped, even when
+    // the same team and project were chosen again and the cursor came back the same.
+    quint64 m_pagingGeneration = 0;
 
     // Moves on at every sign-in and sign-out, so an answer to a request of an earlier session is
     // never applied to a later one, even when team and project happen to match.

@@ -112,12 +112,13 @@ private Q_SLOTS:
         spec.projectId = sample.personalProjectIds.first();
         spec.state = u"BUILDING"_s;
         const QString building = sim->addDeployment(spec);
+        const QString marker = sim->addDeployment(spec);
         if (warmConnection)
             QVERIFY(run(api->fetchUser()));
         sim->clearLog();
         const int before = sim->deploymentCount();
 
-        sim->setFault(redeploy ? Route::Redeploy : Route::Cancel, Fault::closeAfterApplying());
+        sim->setFault(redeploy ? Route::Redeploy : Route::Cancel, Fault::closeAfterApplying().times(1));
         Deployment d;
         d.uid = building;
         d.name = u"portfolio"_s;
@@ -125,9 +126,12 @@ private Q_SLOTS:
         QVERIFY(!result);
         QVERIFY2(result.error().transportError(), qPrintable(describe(result)));
         QCOMPARE(describe(result), QString(VercelAPI::notRepeatedMessage));
-        // Anything resent would have arrived by now: the client reported only after giving up.
-        QTest::qWait(200);
-        QCOMPARE(targets().size(), 1);
+        // A change goes on a fresh connection, as a resend would: once the next one is answered,
+        // a resend made before it would have arrived too.
+        QVERIFY(run(api->cancelDeployment(marker)));
+        const QStringList asked = targets();
+        QCOMPARE(asked.size(), 2);
+        QVERIFY2(asked.at(1).endsWith(marker + u"/cancel"_s), qPrintable(asked.join(u", "_s)));
         QCOMPARE(sim->deploymentCount(), before + (redeploy ? 1 : 0));
         if (!redeploy)
             QCOMPARE(sim->deploymentState(building), u"CANCELED"_s);
@@ -164,6 +168,11 @@ private Q_SLOTS:
         QVERIFY(!teams);
         QVERIFY2(teams.error().transportError(), qPrintable(describe(teams)));
         qInfo() << "GET /v2/teams reached the simulator" << targets().count(u"GET /v2/teams"_s) << "times";
+        // Every copy but the first came after the simulator had closed the connection under it.
+        int asked = 0;
+        for (const auto& r : sim->requestsAsked())
+            asked += r.target == u"/v2/teams"_s ? 1 : 0;
+        QCOMPARE(asked, 1);
     }
 
     void retryHintOfRateLimitsAndOutages_data()
@@ -521,8 +530,15 @@ private Q_SLOTS:
         // Same origin: followed, and still authorised.
         sim->setFault(Route::User, Fault::redirect(307, "/v2/user").times(1));
         QVERIFY(run(api->fetchUser()));
-        // Under load Qt's client may send the first request twice on a fresh connection.
-        QVERIFY(sim->requests().size() >= 2);
+        // Following a redirect under load, Qt's client at times sends a request of the exchange
+        // twice in a row on a kept-open connection; apart from such a copy, exactly these two.
+        QStringList asked;
+        for (const auto& r : sim->requestsAsked()) {
+            if (asked.isEmpty() || asked.constLast() != r.target)
+                asked << r.target;
+        }
+        QCOMPARE(asked, (QStringList{u"/v2/user"_s}));
+        QVERIFY(sim->requestsAsked().size() >= 2);
         for (const auto& r : sim->requests()) {
             QCOMPARE(r.target, u"/v2/user"_s);
             QCOMPARE(r.header("Authorization"), "Bearer " + token.toLatin1());

@@ -163,7 +163,16 @@ PY
     if [ "$signal" = TERM ]; then
         wait_for 30 eval '! kill -0 $follow_pid 2>/dev/null' || fail "--follow still runs after the instance ended"
         grep -q "has ended" "$work/follow.out" || fail "--follow did not say the instance ended"
+        set +e
+        wait "$follow_pid"
+        rc=$?
+        set -e
+        [ "$rc" -eq 1 ] || fail "--follow exited $rc when the instance ended"
     fi
     app_pid=""
+done
+# The token never shows in what the application itself puts out.
+for out in "$work"/app-*.log "$work/follow.out"; do
+    ! grep -qF "$token" "$out" || fail "the token shows in $(basename "$out")"
 done
 echo "PASS: status, follow, second start, bus methods, termination signals"

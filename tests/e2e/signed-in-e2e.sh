@@ -178,14 +178,25 @@ click_at "${dynamic_switch[@]}"
 wait_for 30 icon_plain || fail "the icon did not turn plain when the switch went off"
 switch_on && fail "the dynamic-icon switch did not turn off"
 snap 3-switched-off
+# The switch's track in the light appearance when it is off.
+switch_off() {
+    xwd -silent -id "$popup" >"$work/grab.xwd" 2>/dev/null || return 1
+    local n
+    n=$("$here/xwd_pixels.py" "$work/grab.xwd" --rect "$switch_rect" E0E0E0 | awk '$1 == "E0E0E0" {print $2}')
+    [ "${n:-0}" -gt 40 ]
+}
 stop_app
 start_app
 find_icon
-sleep 3
+# First the list is back (the instance's state names the failed build), so that a plain icon
+# means the switch is honoured, not that nothing has loaded yet.
+loaded_again() { "$app" --status 2>/dev/null | grep -q '"class":"error"'; }
+wait_for 20 loaded_again || fail "the list did not load after the restart: $("$app" --status 2>&1)"
+icon_plain || fail "the icon is coloured after the restart with the switch off"
 open_settings_end
 snap 3-after-restart
+wait_for 5 switch_off || fail "the settings page with the dynamic-icon switch off did not show after the restart"
 switch_on && fail "the dynamic-icon switch is on again after a restart"
-icon_plain || fail "the icon is coloured after the restart with the switch off"
 xdotool key Escape
 sleep 0.3
 xdotool key Escape
@@ -203,7 +214,7 @@ snap 4-second-launch
 status=$("$app" --status) || fail "--status failed"
 echo "status: $status"
 grep -q '"class":"error"' <<<"$status" || fail "--status does not report the failed build: $status"
-grep -q "$token" <<<"$status" && fail "--status shows the token"
+! grep -qF "$token" <<<"$status" || fail "--status shows the token"
 echo "step 4: a second launch opened the popup; --status reports the failure"
 
 # 5. The token is revoked: the sign-in page with the expiry message, the keyring emptied, no requests.
@@ -219,4 +230,9 @@ after=$(ask requests)
 echo "step 5: signed out with the expiry message, the keyring emptied, requests stopped"
 
 stop_app
+# The token never shows in what the application itself puts out.
+for out in app.log second.log notifications.jsonl; do
+    [ -f "$work/$out" ] || continue
+    ! grep -qF "$token" "$work/$out" || fail "the token shows in $out"
+done
 echo "PASS: sign-in, build colours and notification, preference across a restart, one instance, status, revocation"

@@ -3,12 +3,18 @@
 
 #include <QFile>
 #include <QJsonDocument>
+#include <QSet>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace quorvane;
 
 namespace {
+
+const QList<DeploymentState> allStates{DeploymentState::Building, DeploymentState::Error,
+                                       DeploymentState::Initializing, DeploymentState::Queued,
+                                       DeploymentState::Ready, DeploymentState::Canceled,
+                                       DeploymentState::Blocked};
 
 // One deployment object inside a page, with the given fragment of keys after uid and name.
 QByteArray page(const QByteArray& fields)
@@ -17,14 +23,19 @@ QByteArray page(const QByteArray& fields)
            (fields.isEmpty() ? QByteArray() : "," + fields) + "}]}";
 }
 
+// The one deployment of such a page; a page that does not decode to exactly one fails the test.
 Deployment decodeOne(const QByteArray& fields)
 {
     auto response = DeploymentsResponse::fromJson(page(fields));
     if (!response) {
-        qWarning() << response.error().reason;
+        QTest::qFail(qPrintable(u"the page was rejected: "_s + response.error().reason), __FILE__, __LINE__);
         return {};
     }
-    return response->deployments.value(0);
+    if (response->deployments.size() != 1) {
+        QTest::qFail("the page did not decode to one deployment", __FILE__, __LINE__);
+        return {};
+    }
+    return response->deployments.constFirst();
 }
 
 QString failureOf(const auto& decoded)
@@ -283,17 +294,19 @@ private Q_SLOTS:
         b = a;
         b.aliasAssigned = false; // absent is equal only to absent
         QVERIFY(a != b);
-        QCOMPARE(qHash(DeploymentState::Ready), qHash(DeploymentState::Ready));
+        // States are keys of hashes: each hashes apart from the others, and the seed counts.
+        QSet<size_t> hashes;
+        for (const DeploymentState s : allStates) {
+            hashes.insert(qHash(s));
+            QVERIFY(qHash(s, 1) != qHash(s, 2));
+        }
+        QCOMPARE(hashes.size(), allStates.size());
     }
 
     void rawStrings()
     {
-        const QList<DeploymentState> all{DeploymentState::Building, DeploymentState::Error,
-                                         DeploymentState::Initializing, DeploymentState::Queued,
-                                         DeploymentState::Ready, DeploymentState::Canceled,
-                                         DeploymentState::Blocked};
         QStringList raws;
-        for (DeploymentState s : all) {
+        for (DeploymentState s : allStates) {
             raws << rawString(s);
             QCOMPARE(deploymentStateFromRaw(rawString(s)), s);
         }

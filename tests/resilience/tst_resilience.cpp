@@ -30,6 +30,7 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using namespace quorvane;
@@ -45,26 +46,63 @@ constexpr RequestTimeouts timeouts{std::chrono::milliseconds(700), std::chrono::
 // GUI thread that waited out a request (or a keyring call, 25 s) fails; above what a loaded
 // two-core machine running the sanitizer build shows between two turns (481 ms seen).
 constexpr qint64 longestStallMs = 650;
+// The popup, opened before, opens again over the kept list well within this even on a loaded
+// machine under the sanitizers; one that waited for a faulted request would take at least its
+// 700 ms idle limit (a stall) or 1.5 s total limit (a trickle).
+constexpr qint64 openBound = 600;
 
-// The longest the event loop went without turning while `during` ran.
-qint64 longestStall(const std::function<bool()>& done, int timeoutMs)
+// Watches the event loop from its construction on: the longest it went without turning, up to
+// the moment asked, also when the loop was stuck in something that began before the watch's
+// first tick.
+class StallWatch
 {
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0;
-    qint64 worst = 0;
-    QTimer probe;
-    probe.setInterval(10);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        worst = std::max(worst, now - last);
-        last = now;
-    });
-    probe.start();
-    if (!QTest::qWaitFor(done, timeoutMs)) {
-        return -1;
+public:
+    StallWatch()
+    {
+        m_clock.start();
+        m_probe.setInterval(10);
+        QObject::connect(&m_probe, &QTimer::timeout, [this] { note(); });
+        m_probe.start();
     }
-    return worst;
+
+    [[nodiscard]] qint64 worst()
+    {
+        note();
+        return m_worst;
+    }
+
+private:
+    void note()
+    {
+        const qint64 now = m_clock.elapsed();
+        m_worst = std::max(m_worst, now - m_last);
+        m_last = now;
+    }
+
+    QElapsedTimer m_clock;
+    QTimer m_probe;
+    qint64 m_last = 0;
+    qint64 m_worst = 0;
+};
+
+struct Stall
+{
+    bool done = false; // the condition came true in time
+    qint64 worst = 0;  // ms, measured whether or not it did
+};
+
+// The longest the event loop went without turning while waiting for done.
+Stall longestStall(const std::function<bool()>& done, int timeoutMs)
+{
+    StallWatch watch;
+    const bool finished = QTest::qWaitFor(done, timeoutMs);
+    return {finished, watch.worst()};
+}
+
+// The longest the event loop stood still over the next ms milliseconds.
+qint64 stallOver(int ms)
+{
+    return longestStall([] { return false; }, ms).worst;
 }
 
 struct App
@@ -147,6 +185,8 @@ private Q_SLOTS:
     void listSurvivesAndRecovers();
     void stoppedSecretServiceAtStart_data();
     void stoppedSecretServiceAtStart();
+    // Before the sign-in case, which ends by killing the daemon.
+    void hungSecretServiceAtStartUp();
     // Last: it ends the session's Secret Service.
     void hungSecretServiceWhileSigningIn();
 };
@@ -198,13 +238,22 @@ void ResilienceTest::listSurvivesAndRecovers()
     App app(std::make_unique<MemorySecretBackend>(), true);
     QTRY_VERIFY_WITH_TIMEOUT(!app.store->deployments().isEmpty() && app.store->refreshTimer() != nullptr, 10'000);
     const QStringList before = app.uids();
+    // Opened once before the fault, as at any earlier click: what is timed below is the popup
+    // over the kept list, not the scene's first build.
+    {
+        QSignalSpy shown(app.delegate->popover(), &Popover::presented);
+        app.delegate->togglePopover();
+        QVERIFY(shown.wait(10'000));
+        app.delegate->popover()->close();
+        QTRY_VERIFY(!app.delegate->popover()->isShown());
+    }
 
     inject(app);
     // The fault shows as the store's message within a tick and the request limits, and the event
     // loop never stops turning meanwhile.
-    const qint64 stall = longestStall([&] { return app.store->error().has_value(); }, 10'000);
-    QVERIFY2(stall >= 0, "the fault never showed as an error");
-    QVERIFY2(stall < longestStallMs, qPrintable(u"the event loop stood still for %1 ms"_s.arg(stall)));
+    const Stall stall = longestStall([&] { return app.store->error().has_value(); }, 10'000);
+    QVERIFY2(stall.done, "the fault never showed as an error");
+    QVERIFY2(stall.worst < longestStallMs, qPrintable(u"the event loop stood still for %1 ms"_s.arg(stall.worst)));
     if (!message.isEmpty()) {
         QVERIFY2(app.store->error()->startsWith(message), qPrintable(*app.store->error()));
     }
@@ -218,7 +267,9 @@ void ResilienceTest::listSurvivesAndRecovers()
     opening.start();
     app.delegate->togglePopover();
     QVERIFY(presented.wait(5'000));
-    qInfo() << "popup presented in" << opening.elapsed() << "ms with the fault active";
+    const qint64 opened = opening.elapsed();
+    qInfo() << "popup presented in" << opened << "ms with the fault active";
+    QVERIFY2(opened < openBound, qPrintable(u"the popup took %1 ms to open"_s.arg(opened)));
     QCOMPARE(app.uids(), before);
 
     // The first tick after the fault ends recovers without the user doing anything.
@@ -318,20 +369,60 @@ void ResilienceTest::hungSecretServiceWhileSigningIn()
 
     // A daemon that stops answering holds its calls for its D-Bus timeouts; meanwhile the
     // interface keeps turning.
-    const qint64 hung = longestStall([&] { return false; }, 4'000);
-    QVERIFY2(hung < 0 || hung < longestStallMs, qPrintable(u"the event loop stood still for %1 ms"_s.arg(hung)));
+    const qint64 hung = stallOver(4'000);
+    QVERIFY2(hung < longestStallMs, qPrintable(u"the event loop stood still for %1 ms"_s.arg(hung)));
     QVERIFY(app.delegate->popover()->isShown());
 
     // Then it dies: the write fails, and the sign-in still ends signed in, for this run.
     QVERIFY(::kill(pid_t(daemon), SIGKILL) == 0);
     resume.dismiss();
-    const qint64 stall = longestStall([&] { return finished; }, 60'000);
-    QVERIFY2(stall >= 0, "the sign-in never finished");
-    QVERIFY2(stall < longestStallMs, qPrintable(u"the event loop stood still for %1 ms"_s.arg(stall)));
+    const Stall stall = longestStall([&] { return finished; }, 60'000);
+    QVERIFY2(stall.done, "the sign-in never finished");
+    QVERIFY2(stall.worst < longestStallMs, qPrintable(u"the event loop stood still for %1 ms"_s.arg(stall.worst)));
     QVERIFY2(accepted, qPrintable(app.store->error().value_or(u"no error"_s)));
     QVERIFY(app.store->isAuthenticated());
     // Signed in for this run: the token is held in memory and requests carry it.
     QCOMPARE(app.keychain->cachedToken(), std::optional<QString>(QString::fromLatin1(token)));
+    QTRY_VERIFY_WITH_TIMEOUT(!app.store->deployments().isEmpty(), 10'000);
+    QCOMPARE(app.sim.requests().constLast().header("Authorization"), QByteArray("Bearer ") + token);
+}
+
+// A token stored by an earlier run, and a Secret Service that stops answering before the
+// application starts: the token read waits on it, the interface does not.
+void ResilienceTest::hungSecretServiceAtStartUp()
+{
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface()->isServiceRegistered(u"org.freedesktop.secrets"_s)) {
+        QSKIP("needs a session with a Secret Service");
+    }
+    const uint daemon = bus.interface()->servicePid(u"org.freedesktop.secrets"_s);
+    QVERIFY(daemon > 0);
+    QVERIFY(LibsecretBackend().add(QString(KeychainManager::tokenKey), QByteArray(token)));
+    // The next case starts without a stored token.
+    auto forget = qScopeGuard([] { LibsecretBackend().remove(QString(KeychainManager::tokenKey)); });
+
+    // Declared before the daemon stops, so that on any way out it answers again before the
+    // application waits for its tasks.
+    std::optional<App> started;
+    QVERIFY(::kill(pid_t(daemon), SIGSTOP) == 0);
+    auto resume = qScopeGuard([daemon] { ::kill(pid_t(daemon), SIGCONT); });
+
+    // Watched from before the start, so a read that held the thread in the start counts too.
+    StallWatch watch;
+    App& app = started.emplace(std::make_unique<LibsecretBackend>(), false);
+    QSignalSpy presented(app.delegate->popover(), &Popover::presented);
+    app.delegate->togglePopover();
+    QVERIFY(presented.wait(5'000));
+    QTest::qWait(3'000);
+    const qint64 hung = watch.worst();
+    QVERIFY2(hung < longestStallMs, qPrintable(u"the event loop stood still for %1 ms"_s.arg(hung)));
+    QVERIFY(app.delegate->popover()->isShown());
+    QVERIFY(!app.store->isAuthenticated());
+
+    // Once the daemon answers again, the stored token is read and the account loads.
+    resume.dismiss();
+    QVERIFY(::kill(pid_t(daemon), SIGCONT) == 0);
+    QTRY_VERIFY_WITH_TIMEOUT(app.store->isAuthenticated(), 30'000);
     QTRY_VERIFY_WITH_TIMEOUT(!app.store->deployments().isEmpty(), 10'000);
     QCOMPARE(app.sim.requests().constLast().header("Authorization"), QByteArray("Bearer ") + token);
 }

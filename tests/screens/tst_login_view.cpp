@@ -94,6 +94,21 @@ class LoginViewTest : public QObject
         return tokens;
     }
 
+    // userRequestTokens() up to a marker request sent now through the store's client: a sign-in
+    // started before it would have reached the service first.
+    [[nodiscard]] QStringList markedUserRequests() const
+    {
+        const QString marker = u"tok_marker_0123456789"_s;
+        if (run(f->api->validateToken(marker))) {
+            return {u"the marker was accepted"_s};
+        }
+        QStringList tokens = userRequestTokens();
+        if (tokens.isEmpty() || tokens.takeLast() != u"Bearer "_s + marker) {
+            return {u"the marker did not arrive last"_s};
+        }
+        return tokens;
+    }
+
 public:
     static void initMain() { QQuickWindow::setGraphicsApi(QSGRendererInterface::Software); }
 
@@ -215,8 +230,7 @@ private Q_SLOTS:
         // Clicking the disabled button sends nothing.
         f->sim.clearLog();
         scene->click(item(u"connectButton"_s));
-        QTest::qWait(100);
-        QVERIFY(userRequestTokens().isEmpty());
+        QCOMPARE(markedUserRequests(), QStringList{});
     }
 
     void pastedTokenIsTrimmed_data()
@@ -334,8 +348,7 @@ private Q_SLOTS:
         f->sim.clearLog();
         QTest::keyClick(&scene->window(), Qt::Key_Return);
         QTest::keyClick(&scene->window(), Qt::Key_Enter);
-        QTest::qWait(200);
-        QVERIFY(userRequestTokens().isEmpty());
+        QCOMPARE(markedUserRequests(), QStringList{});
         QVERIFY(!scene->page()->property("isLoading").toBool());
         QVERIFY(!store.isAuthenticated());
     }

@@ -171,15 +171,36 @@ private Q_SLOTS:
             QVERIFY2(!seen.contains(u"secret"_s), qPrintable(seen));
         }
 
+        // Each edit, as the bridge reads the tree after it, shows nothing of what is in the field.
+        // Qt Quick's text fields send no text-change events of their own (a plain one sends none
+        // either), so what the bridge could learn of an edit is what it reads back.
         textEvents().clear();
         const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(&recordTextEvent);
+        const auto readsNothingOfTheText = [&](const QString& step) {
+            const QString typed = field->property("text").toString();
+            const QStringList seen = accessibleTexts(QAccessible::queryAccessibleInterface(&scene->window()));
+            for (const QString& text : seen) {
+                if (text.contains(u"secret"_s) || (typed.size() > 3 && text.contains(typed.right(4)))) {
+                    return u"after %1 the tree reads %2"_s.arg(step, text);
+                }
+            }
+            return QString();
+        };
         QTest::keyClick(&scene->window(), Qt::Key_End);
-        type(u"more"_s);
+        for (const QChar c : u"more"_s) {
+            QTest::keyClick(&scene->window(), c.toLatin1());
+            const QString leak = readsNothingOfTheText(u"typing"_s);
+            QVERIFY2(leak.isEmpty(), qPrintable(leak));
+        }
+        QCOMPARE(field->property("text").toString(), secret + u"more"_s);
         QTest::keyClick(&scene->window(), Qt::Key_Backspace);
+        const QString leak = readsNothingOfTheText(u"a backspace"_s);
+        QVERIFY2(leak.isEmpty(), qPrintable(leak));
         QTest::keyClick(&scene->window(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(&scene->window(), Qt::Key_Delete);
         QAccessible::installUpdateHandler(previous);
         QCOMPARE(field->property("text").toString(), QString());
+        // Should a text-change event come, it must be one the bridge cannot read.
         for (const TextEvent& event : std::as_const(textEvents())) {
             QVERIFY2(!event.readable, qPrintable(event.text));
         }

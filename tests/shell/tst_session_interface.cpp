@@ -1,6 +1,7 @@
 #include "ShellFixture.h"
 #include "shell/Popover.h"
 #include "shell/SessionInterface.h"
+#include "support/Coro.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -12,6 +13,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace quorvane;
+using quorvane::testing::run;
 using quorvane::testing::ShellFixture;
 
 namespace {
@@ -120,25 +122,22 @@ void SessionInterfaceTest::stateFollowsTheStoreAndMethodsReachThePopup()
         QVERIFY(!value.toString().contains(QLatin1StringView(ShellFixture::token)));
     }
 
-    // Ticks that bring the same list announce nothing.
-    QTRY_VERIFY(!listener.announced.isEmpty());
-    QTest::qWait(100);
+    // Ticks that bring the same list announce nothing. Announcements arrive in the order they
+    // were sent, so the next change's is the first to come after them.
+    QTRY_VERIFY(!listener.announced.isEmpty() &&
+                listener.announced.constLast().value(u"state"_s).toString() == u"READY"_s);
     const qsizetype before = listener.announced.size();
     for (int i = 0; i < 3; ++i) {
         f.store->fireRefreshTimer();
         QTRY_COMPARE(f.store->pendingTasks(), 0);
     }
-    QTest::qWait(100);
-    QCOMPARE(listener.announced.size(), before);
 
     // A change is announced once, with the new state in the signal itself.
     f.sim.setDeploymentState(newest.uid, u"ERROR"_s);
     f.store->fireRefreshTimer();
-    QTRY_COMPARE(listener.announced.size(), before + 1);
-    QCOMPARE(listener.announced.constLast().value(u"icon"_s).toString(), u"error"_s);
-    QCOMPARE(listener.announced.constLast().value(u"state"_s).toString(), u"ERROR"_s);
-    QTest::qWait(100);
+    QTRY_VERIFY(listener.announced.constLast().value(u"state"_s).toString() == u"ERROR"_s);
     QCOMPARE(listener.announced.size(), before + 1);
+    QCOMPARE(listener.announced.constLast().value(u"icon"_s).toString(), u"error"_s);
 
     // Refresh asks the service now, not at the next tick.
     f.sim.clearLog();
@@ -147,12 +146,17 @@ void SessionInterfaceTest::stateFollowsTheStoreAndMethodsReachThePopup()
                             [](const auto& request) { return request.target.contains(u"/deployments"_s); }));
     QTRY_COMPARE(f.store->pendingTasks(), 0);
 
-    // The popup opens and closes from the bus, and the state says so.
+    // The popup opens and closes from the bus, and the state says so. The announcement after
+    // the error's is the popup's: the error was announced once.
     QCOMPARE(listener.call(interface, u"TogglePopup"_s).type(), QDBusMessage::ReplyMessage);
     QTRY_VERIFY(delegate.popover()->isShown());
     QTRY_COMPARE(listener.state().value(u"popupOpen"_s).toBool(), true);
+    QTRY_VERIFY(listener.announced.size() > before + 1);
+    QCOMPARE(listener.announced.at(before + 1).value(u"popupOpen"_s).toBool(), true);
+    QCOMPARE(listener.announced.at(before + 1).value(u"state"_s).toString(), u"ERROR"_s);
     QCOMPARE(listener.call(interface, u"OpenPopup"_s).type(), QDBusMessage::ReplyMessage);
-    QTest::qWait(50);
+    // The method has run when its reply is back, and the state read after it still says open.
+    QCOMPARE(listener.state().value(u"popupOpen"_s).toBool(), true);
     QVERIFY(delegate.popover()->isShown()); // open stays open
     QCOMPARE(listener.call(interface, u"TogglePopup"_s).type(), QDBusMessage::ReplyMessage);
     QTRY_VERIFY(!delegate.popover()->isShown());
@@ -167,13 +171,16 @@ void SessionInterfaceTest::stateFollowsTheStoreAndMethodsReachThePopup()
     QTRY_COMPARE(f.store->pendingTasks(), 0);
     f.sim.clearLog();
     QCOMPARE(listener.call(interface, u"Refresh"_s).type(), QDBusMessage::ReplyMessage);
-    QTest::qWait(100);
-    QVERIFY(f.sim.requests().isEmpty());
+    // A request through the same client after it: one the refresh had sent would come first.
+    const QString marker = u"marker_0123456789"_s;
+    QVERIFY(!run(f.api->validateToken(marker)));
+    QCOMPARE(f.sim.requests().size(), 1);
+    QCOMPARE(f.sim.requests().constFirst().header("Authorization"), "Bearer " + marker.toLatin1());
 
     // Stopped (as the application quits), the delegate is no longer reached.
     instance.stop();
     QCOMPARE(listener.call(interface, u"OpenPopup"_s).type(), QDBusMessage::ReplyMessage);
-    QTest::qWait(50);
+    QCOMPARE(listener.state().value(u"popupOpen"_s).toBool(), false);
     QVERIFY(!delegate.popover()->isShown());
 }
 

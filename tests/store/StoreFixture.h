@@ -116,11 +116,13 @@ struct StoreFixture
     // connection behind them.
     void flushNotifications() { run(notifications->checkAuthorization()); }
 
-    // "METHOD target" of every request the simulator received, in order.
+    // "METHOD target" of every request the client asked for, in order: a request counts twice
+    // only when it reached the simulator twice, but for the copy the client sends again after the
+    // simulator closed the connection under it.
     [[nodiscard]] QStringList targets() const
     {
         QStringList list;
-        for (const auto& request : sim.requests()) {
+        for (const auto& request : sim.requestsAsked()) {
             list << QString::fromLatin1(request.method) + QLatin1Char(' ') + request.target;
         }
         return list;

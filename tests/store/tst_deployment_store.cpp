@@ -79,13 +79,6 @@ QStringList idsOf(const QList<Project>& projects)
     return ids;
 }
 
-// Qt's client may send a fresh connection's first request twice; one of each is what was asked.
-QStringList withoutRepeats(QStringList list)
-{
-    list.erase(std::unique(list.begin(), list.end()), list.end());
-    return list;
-}
-
 } // namespace
 
 class TestDeploymentStore : public QObject
@@ -289,7 +282,7 @@ private Q_SLOTS:
     void startWithTokenLoadsAccountThenRefreshes()
     {
         DeploymentStore& store = signedIn();
-        QCOMPARE(withoutRepeats(f->targets()),
+        QCOMPARE(f->targets(),
                  QStringList({u"GET /v2/user"_s, u"GET /v2/teams"_s, u"GET /v9/projects?limit=20"_s,
                               u"GET /v6/deployments?limit=20"_s}));
         QVERIFY(store.currentUser());
@@ -320,7 +313,7 @@ private Q_SLOTS:
         QCOMPARE(store.currentUser(), std::nullopt);
         QVERIFY(store.teams().isEmpty());
         // No team request; the token's team answers for projects and deployments.
-        QCOMPARE(withoutRepeats(f->targets()), QStringList({u"GET /v2/user"_s, u"GET /v9/projects?limit=20"_s,
+        QCOMPARE(f->targets(), QStringList({u"GET /v2/user"_s, u"GET /v9/projects?limit=20"_s,
                                                             u"GET /v6/deployments?limit=20"_s}));
         QCOMPARE(idsOf(store.projects()).size(), 2);
         QCOMPARE(store.deployments().size(), 2);
@@ -694,7 +687,7 @@ private Q_SLOTS:
         QCOMPARE(store.selectedTeam()->id, teamA);
         QVERIFY(f->settle());
         QVERIFY(f->secrets->has(QString(KeychainManager::teamIdKey)));
-        QCOMPARE(withoutRepeats(f->targets()),
+        QCOMPARE(f->targets(),
                  QStringList({u"GET /v9/projects?limit=20&teamId="_s + teamA,
                               u"GET /v6/deployments?limit=20&teamId="_s + teamA}));
         QCOMPARE(store.projects().size(), 2);
@@ -710,7 +703,7 @@ private Q_SLOTS:
         QCOMPARE(store.selectedProject(), std::nullopt);
         QVERIFY(f->settle());
         QVERIFY(!f->secrets->has(QString(KeychainManager::teamIdKey)));
-        QCOMPARE(withoutRepeats(f->targets()),
+        QCOMPARE(f->targets(),
                  QStringList({u"GET /v9/projects?limit=20"_s, u"GET /v6/deployments?limit=20"_s}));
         QCOMPARE(idsOf(store.projects()), QStringList{blog});
         QCOMPARE(store.deployments().size(), 3);
@@ -829,34 +822,107 @@ private Q_SLOTS:
         QCOMPARE(store.deployments().size(), 40);
     }
 
+    // An older page asked for before a reset never joins the list that follows it, whichever
+    // answer comes first.
     void olderPageAfterResetIsDropped_data()
     {
         QTest::addColumn<bool>("sameSelection");
-        QTest::newRow("another project") << false;
-        // Only the cursor tells: team and project are what they were.
-        QTest::newRow("same selection chosen again") << true;
+        QTest::addColumn<bool>("reloadFirst");
+        QTest::newRow("another project, older page first") << false << false;
+        QTest::newRow("another project, reload first") << false << true;
+        // Team and project are what they were, and once the reload is in, so is the cursor.
+        QTest::newRow("same selection chosen again, older page first") << true << false;
+        QTest::newRow("same selection chosen again, reload first") << true << true;
     }
 
     void olderPageAfterResetIsDropped()
     {
         QFETCH(bool, sameSelection);
+        QFETCH(bool, reloadFirst);
         addOlder(42);
         DeploymentStore& store = signedIn();
-        f->sim.setFault(Route::Deployments, Fault::hold().times(1));
+        const std::optional<qint64> cursor = store.nextPage();
+        f->sim.setFault(Route::Deployments, Fault::hold().times(2));
         QCoro::Task<> more = store.loadMore();
         QTRY_COMPARE(f->sim.heldCount(), 1);
-        // The reload after the reset is held too, so the older page's answer comes first.
-        f->sim.setFault(Route::Deployments, Fault::hold().times(1));
         store.selectProject(sameSelection ? std::nullopt : std::optional<Project>(store.projects().at(0)));
         QCOMPARE(store.nextPage(), std::nullopt);
         QTRY_COMPARE(f->sim.heldCount(), 2);
-        f->sim.releaseHeld();
+
+        // Held in arrival order: the older page, then the reload.
+        if (reloadFirst) {
+            QVERIFY(f->sim.releaseHeldAt(1));
+            QTRY_VERIFY(store.nextPage());
+            QCOMPARE(store.nextPage(), cursor);
+            QVERIFY(f->sim.releaseHeldAt(0));
+        } else {
+            QVERIFY(f->sim.releaseHeldAt(0));
+            QTRY_VERIFY(!store.isLoadingMore());
+            QVERIFY(f->sim.releaseHeldAt(0));
+        }
         run(std::move(more));
         QVERIFY(f->settle());
         QCOMPARE(store.deployments().size(), 20);
         QVERIFY(!store.hasOlderPages());
         QVERIFY(!store.isLoadingMore());
-        QVERIFY(store.nextPage());
+        QCOMPARE(store.nextPage(), cursor);
+
+        // Asked for after the reset, the same page joins.
+        run(store.loadMore());
+        QCOMPARE(store.deployments().size(), 40);
+        QVERIFY(store.hasOlderPages());
+    }
+
+    // Ticks overlap when the service is slow: an answer that comes back after a later request's
+    // answer was applied would bring back an older state, colour the icon again and, when the
+    // newer state returns, announce it a second time.
+    void lateFirstPageIsDropped_data()
+    {
+        QTest::addColumn<bool>("refreshControl"); // the later request: the refresh control, else a tick
+        QTest::newRow("two ticks") << false;
+        QTest::newRow("a tick, then the refresh control") << true;
+    }
+
+    void lateFirstPageIsDropped()
+    {
+        QFETCH(bool, refreshControl);
+        f->settings->setNotifyOnSuccess(true);
+        ApiSimulator::DeploymentSpec spec;
+        spec.projectId = blog;
+        spec.state = u"BUILDING"_s;
+        spec.created = f->sim.now() + minute;
+        const QString building = f->sim.addDeployment(spec);
+        DeploymentStore& store = signedIn();
+        QTRY_VERIFY(f->notifications->isAuthorized());
+        QCOMPARE(store.deployments().at(0).uid, building);
+
+        // The first tick's answer is made while the deployment still builds, and held back.
+        f->sim.setFault(Route::Deployments, Fault::hold().times(1));
+        store.fireRefreshTimer();
+        QTRY_COMPARE(f->sim.heldCount(), 1);
+        f->sim.setDeploymentState(building, u"READY"_s);
+        f->broadcasts.clear();
+        if (refreshControl) {
+            store.startRefresh();
+        } else {
+            store.fireRefreshTimer();
+        }
+        QTRY_COMPARE(store.deployments().at(0).state, DeploymentState::Ready);
+        QTRY_COMPARE(f->broadcasts, QList<MenuBarIconState>{MenuBarIconState::Normal});
+
+        f->sim.releaseHeld();
+        QVERIFY(f->settle());
+        QCOMPARE(store.deployments().at(0).uid, building);
+        QCOMPARE(store.deployments().at(0).state, DeploymentState::Ready);
+        QCOMPARE(store.previousDeploymentStates().value(building), DeploymentState::Ready);
+        QCOMPARE(f->broadcasts, QList<MenuBarIconState>{MenuBarIconState::Normal});
+
+        // The next tick sees the same state again: the build was announced once.
+        run(store.refresh());
+        f->flushNotifications();
+        const auto& posted = f->recorder.notifications();
+        QCOMPARE(posted.size(), 1);
+        QCOMPARE(posted.at(0).summary, u"Deployment Ready"_s);
     }
 
     void mergeWithOlderPages_data()

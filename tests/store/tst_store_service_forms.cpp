@@ -296,6 +296,32 @@ private Q_SLOTS:
         QCOMPARE(store.refreshTimer()->interval(), int(DeploymentStore::refreshPeriod.count()));
     }
 
+    // An answer to a tick sent before the service asked for the wait comes back during it: it
+    // says nothing about the wait, which goes on; the user's own refresh during the wait ends it.
+    void answerAskedBeforeWaitKeepsIt()
+    {
+        DeploymentStore& store = signedIn();
+        f->sim.setFault(Route::Deployments, Fault::hold().times(1));
+        store.fireRefreshTimer();
+        QTRY_COMPARE(f->sim.heldCount(), 1);
+        f->sim.setFault(Route::Deployments,
+                        Fault::respond(429, R"({"error":{"code":"x","message":"Slow down"}})")
+                            .withHeader("Retry-After", "60")
+                            .times(1));
+        store.fireRefreshTimer();
+        QTRY_VERIFY(store.isWaitingForService());
+
+        f->sim.releaseHeld();
+        QVERIFY(f->settle());
+        QVERIFY(store.isWaitingForService());
+        QVERIFY(store.refreshTimer()->isSingleShot());
+        QCOMPARE(store.refreshTimer()->interval(), 60'000);
+
+        run(store.refresh());
+        QVERIFY(!store.isWaitingForService());
+        QCOMPARE(store.refreshTimer()->interval(), int(DeploymentStore::refreshPeriod.count()));
+    }
+
     // What a refused tick waits for, through the real client, with the store's clock where the
     // service's reset time is read.
     void serviceAsksToWait_data()

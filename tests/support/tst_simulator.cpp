@@ -19,6 +19,7 @@ using Fault = ApiSimulator::Fault;
 using Route = ApiSimulator::Route;
 
 Q_DECLARE_METATYPE(quorvane::simulator::ApiSimulator::Fault)
+Q_DECLARE_METATYPE(std::optional<quorvane::simulator::ApiSimulator::Fault>)
 
 namespace {
 
@@ -700,12 +701,16 @@ private Q_SLOTS:
         const Result r = finish(start("GET", u"/v6/deployments?limit=1"_s, kValid, {}, 5000, true));
         QCOMPARE(r.code(), 200);
         QVERIFY(r.json().contains(u"teams"_s));
-        // Qt's client may send the first request twice on a fresh connection; what matters is
-        // that the redirect was followed, once.
-        const auto log = m_sim->requests();
-        QVERIFY(log.size() >= 2);
-        QCOMPARE(log.constLast().target, u"/v2/teams?from=redirect"_s);
-        QCOMPARE(log.at(log.size() - 2).target, u"/v6/deployments?limit=1"_s);
+        // Following a redirect under load, Qt's client at times sends a request of the exchange a
+        // second time on a connection the simulator kept open (it then warns that "caching was
+        // enabled after some bytes had been written"); that copy, next to its original, is the
+        // client's and is left out here. Anything else counts.
+        QStringList asked;
+        for (const auto& request : m_sim->requestsAsked()) {
+            if (asked.isEmpty() || asked.constLast() != request.target)
+                asked << request.target;
+        }
+        QCOMPARE(asked, (QStringList{u"/v6/deployments?limit=1"_s, u"/v2/teams?from=redirect"_s}));
     }
 
     void holdAndRelease()
@@ -731,6 +736,63 @@ private Q_SLOTS:
                  u"BUILDING"_s);
         QCOMPARE(r2.json().value(u"deployments"_s).toArray().size(), 1);
         QCOMPARE(m_sim->deploymentState(m_building), u"READY"_s);
+    }
+
+    // One held answer goes out alone, whichever came first; the others stay held.
+    void releaseOneHeldAnswer()
+    {
+        m_sim->setFault(Route::Deployments, Fault::hold());
+        QSignalSpy held(m_sim.get(), &ApiSimulator::requestHeld);
+        QNetworkReply* first = start("GET", u"/v6/deployments?limit=2"_s);
+        QTRY_COMPARE(held.size(), 1);
+        QNetworkReply* second = start("GET", u"/v6/deployments?limit=1"_s);
+        QTRY_COMPARE(held.size(), 2);
+
+        QVERIFY(m_sim->releaseHeldAt(1));
+        const Result r2 = finish(second);
+        QCOMPARE(r2.code(), 200);
+        QCOMPARE(r2.json().value(u"deployments"_s).toArray().size(), 1);
+        QCOMPARE(m_sim->heldCount(), 1);
+        QVERIFY(!first->isFinished());
+        QVERIFY(!m_sim->releaseHeldAt(1));
+        QVERIFY(m_sim->releaseHeldAt(0));
+        const Result r1 = finish(first);
+        QCOMPARE(r1.code(), 200);
+        QCOMPARE(r1.json().value(u"deployments"_s).toArray().size(), 2);
+        QCOMPARE(m_sim->heldCount(), 0);
+    }
+
+    // What the client asked for: the copy it sends again after the simulator closed the
+    // connection under a request is left out; a request asked twice stays twice.
+    void requestsAskedLeaveOutResendsOnly_data()
+    {
+        QTest::addColumn<std::optional<Fault>>("firstFault"); // for the first request only
+        QTest::addColumn<int>("asks");
+        QTest::addColumn<int>("received");
+        QTest::addColumn<int>("asked");
+        QTest::newRow("dropped, sent again") << std::optional(Fault::drop()) << 1 << 2 << 1;
+        QTest::newRow("closed after applying, sent again")
+            << std::optional(Fault::closeAfterApplying()) << 1 << 2 << 1;
+        QTest::newRow("asked twice") << std::optional<Fault>() << 2 << 2 << 2;
+        QTest::newRow("asked twice, the first dropped") << std::optional(Fault::drop()) << 2 << 3 << 2;
+    }
+
+    void requestsAskedLeaveOutResendsOnly()
+    {
+        QFETCH(std::optional<Fault>, firstFault);
+        QFETCH(int, asks);
+        QFETCH(int, received);
+        QFETCH(int, asked);
+        if (firstFault)
+            m_sim->setFault(Route::User, firstFault->times(1));
+        for (int i = 0; i < asks; ++i)
+            QCOMPARE(get(u"/v2/user"_s).code(), 200);
+        const auto log = m_sim->requests();
+        QCOMPARE(log.size(), received);
+        QCOMPARE(log.constFirst().closedUnanswered, firstFault.has_value());
+        QCOMPARE(m_sim->requestsAsked().size(), asked);
+        for (const auto& r : m_sim->requestsAsked())
+            QCOMPARE(r.target, u"/v2/user"_s);
     }
 
     void silentFaults_data()

@@ -98,7 +98,12 @@ Rectangle {
             compare(findChild(view, "errorText").text, harness.store.error)
 
             const button = findChild(view, "tryAgain")
-            compare(Find.byText(button, "Try again").text, "Try again")
+            // The words drawn inside the button, not the button's own text property.
+            let label = null
+            for (let i = 0; i < button.children.length && label === null; ++i)
+                label = Find.byText(button.children[i], "Try again")
+            verify(label !== null, "the button draws no \"Try again\"")
+            verify(label.visible && label.width > 0 && label.opacity > 0, "the \"Try again\" label is not shown")
             mouseClick(button)
             tryCompare(view, "shownState", "list", 5000)
             compare(view.listView.count, 2)
