@@ -46,7 +46,8 @@ public:
         Projects,
         Deployments,
         Cancel,
-        Redeploy
+        Redeploy,
+        Events
     };
 
     // What to do instead of (or to) the normal answer of a route.
@@ -236,6 +237,8 @@ public:
     // The raw state the service would report now; empty for an unknown uid.
     [[nodiscard]] QString deploymentState(const QString& uid) const;
     [[nodiscard]] int deploymentCount() const;
+    // Adds that many lines of generated output to the deployment's build log (0: its usual length).
+    void setBuildLogLines(const QString& uid, int extraLines);
     // The lifecycle given to deployments created by a redeploy; none: they stay QUEUED.
     void setRedeployLifecycle(std::optional<Lifecycle> lifecycle);
 
@@ -370,6 +373,7 @@ private:
     Answer listProjects(const QString& account, const QString& query);
     Answer cancel(const QString& account, const QString& uid);
     Answer redeploy(const QString& account, const QByteArray& body);
+    Answer deploymentEvents(const QString& account, const QString& idOrUrl, const QString& query);
 
     [[nodiscard]] QString stateAt(const Deployment& d, qint64 t) const;
     // A newer production deployment of the same project is ready at t.
@@ -412,6 +416,7 @@ private:
     std::vector<Project> m_projects;
     std::vector<Deployment> m_deployments;
     std::optional<Lifecycle> m_redeployLifecycle;
+    QHash<QString, int> m_logLines; // uid -> extra lines of build output
     std::map<Route, Fault> m_faults;
     std::map<Route, RateWindow> m_rateLimits;
     std::unique_ptr<QFile> m_logFile;

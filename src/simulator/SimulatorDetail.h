@@ -33,4 +33,10 @@ inline const QRegularExpression& cancelPath()
     return re;
 }
 
+inline const QRegularExpression& eventsPath()
+{
+    static const QRegularExpression re(QStringLiteral("^/v3/deployments/([^/]+)/events$"));
+    return re;
+}
+
 } // namespace quorvane::simulator::detail

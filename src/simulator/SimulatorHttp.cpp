@@ -433,6 +433,8 @@ std::optional<ApiSimulator::Route> ApiSimulator::routeOf(const QByteArray& metho
             return Route::Projects;
         if (path == "/v6/deployments"_L1)
             return Route::Deployments;
+        if (eventsPath().match(path).hasMatch())
+            return Route::Events;
     } else if (method == "PATCH" && cancelPath().match(path).hasMatch()) {
         return Route::Cancel;
     } else if (method == "POST" && path == "/v13/deployments"_L1) {
