@@ -61,12 +61,13 @@ bool isLineBreakAt(QStringView text, qsizetype i)
 
 Decoded<QList<BuildEvent>> BuildEvent::listFromJson(const QByteArray& body)
 {
+    // Null, for no events yet; the JSON reader takes only an array or an object at the top.
+    if (body.trimmed() == "null")
+        return QList<BuildEvent>();
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError)
         return unexpected(DecodingError{u"the body is not JSON: "_s + error.errorString()});
-    if (doc.isNull())
-        return QList<BuildEvent>();
     if (!doc.isArray())
         return unexpected(DecodingError{u"expected an array of events, found an object"_s});
     const QJsonArray array = doc.array();

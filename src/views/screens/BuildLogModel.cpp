@@ -46,7 +46,7 @@ bool isRunning(std::optional<DeploymentState> state)
 BuildLogModel::BuildLogModel(QObject* parent) : QAbstractListModel(parent)
 {
     m_timer.setInterval(followInterval);
-    connect(&m_timer, &QTimer::timeout, this, &BuildLogModel::tick);
+    connect(&m_timer, &QTimer::timeout, this, &BuildLogModel::readNewer);
 }
 
 BuildLogModel::~BuildLogModel() = default;
@@ -128,7 +128,7 @@ void BuildLogModel::reset()
 {
     // Answers still on their way belong to the old log.
     ++m_generation;
-    m_busy = false;
+    setBusy(false);
     setTimerRunning(false);
     beginResetModel();
     m_lines.clear();
@@ -178,7 +178,7 @@ void BuildLogModel::reconsider()
     if (inProgress()) {
         if (!m_timer.isActive()) {
             setTimerRunning(true);
-            tick();
+            readNewer();
         }
         return;
     }
@@ -190,9 +190,9 @@ void BuildLogModel::reconsider()
     }
 }
 
-void BuildLogModel::tick()
+void BuildLogModel::readNewer()
 {
-    if (!m_busy)
+    if (!m_busy && m_store && !m_uid.isEmpty())
         start(Read::Newer);
 }
 
@@ -236,7 +236,7 @@ void BuildLogModel::start(Read read)
 {
     if (!m_store)
         return;
-    m_busy = true;
+    setBusy(true);
     if (read == Read::Newest)
         setStatus(Status::Loading);
     // Dropping the unfinished task lets it run on and free itself when the answer comes.
@@ -264,7 +264,7 @@ QCoro::Task<> BuildLogModel::run(Read read, quint64 generation)
         if (!self || !store || generation != m_generation)
             co_return;
         if (!events) {
-            m_busy = false;
+            setBusy(false);
             m_failedRead = read;
             setStatus(Status::Failed, events.error().description());
             setTimerRunning(false);
@@ -296,7 +296,7 @@ QCoro::Task<> BuildLogModel::run(Read read, quint64 generation)
         if (events->size() < pageSize || m_lines.size() == before)
             break;
     }
-    m_busy = false;
+    setBusy(false);
     if (wasRunning)
         m_followed = true;
     setStatus(Status::Loaded);
@@ -395,6 +395,14 @@ void BuildLogModel::setStatus(Status status, QString error)
     m_status = status;
     m_error = std::move(error);
     Q_EMIT statusChanged();
+}
+
+void BuildLogModel::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    Q_EMIT readingChanged();
 }
 
 void BuildLogModel::setHasEarlier(bool value)

@@ -47,6 +47,8 @@ class BuildLogModel : public QAbstractListModel
     // The build has not ended.
     Q_PROPERTY(bool inProgress READ inProgress NOTIFY deploymentStateChanged)
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
+    // A read is under way.
+    Q_PROPERTY(bool reading READ reading NOTIFY readingChanged)
 
 public:
     enum class Status { Idle, Loading, Loaded, Failed };
@@ -81,11 +83,15 @@ public:
     [[nodiscard]] bool failedBuild() const { return m_state == DeploymentState::Error; }
     [[nodiscard]] bool inProgress() const;
     [[nodiscard]] const QList<BuildLogLine>& lines() const { return m_lines; }
+    [[nodiscard]] bool reading() const { return m_busy; }
 
     // Reads the newest page (again); the page's "Load Log" and a retry after a failed first read.
     Q_INVOKABLE void load();
     // After a failure: reads again what failed.
     Q_INVOKABLE void retry();
+    // Reads what the build wrote since the last line, up to pagesPerTick pages; each follow tick
+    // does this. Nothing when a read is under way.
+    Q_INVOKABLE void readNewer();
     // Reads the page before the first line, while there is room.
     Q_INVOKABLE void loadEarlier();
     // The whole loaded log, one line per line, no markup or escapes.
@@ -101,6 +107,7 @@ Q_SIGNALS:
     void trimmedChanged();
     void deploymentStateChanged();
     void countChanged();
+    void readingChanged();
     // A read brought lines to the end of the log.
     void appended();
 
@@ -113,8 +120,8 @@ private:
     void reconsider();
     void start(Read read);
     QCoro::Task<> run(Read read, quint64 generation);
-    void tick();
     void setStatus(Status status, QString error = {});
+    void setBusy(bool busy);
     void setHasEarlier(bool value);
     void setTimerRunning(bool running);
     void append(const QList<BuildEvent>& events);
