@@ -585,12 +585,11 @@ private Q_SLOTS:
         // At the end: the last line is inside the box.
         const QRectF box = ScreenScene::sceneRect(item(u"logLines"_s));
         QVERIFY(box.contains(ScreenScene::sceneRect(last).center()));
-        const auto outputLine = std::ranges::find_if(logLines(), [](QQuickItem* line) {
-            return line->property("text").toString() == u"Deployment completed"_s ||
-                   line->property("kind").toString() == u"output"_s;
-        });
-        if (outputLine != logLines().cend())
-            QCOMPARE((*outputLine)->property("color").value<QColor>(), Theme::shared().primaryText());
+        const QList<QQuickItem*> shownLines = logLines();
+        const auto outputLine = std::ranges::find_if(
+            shownLines, [](QQuickItem* line) { return line->property("kind").toString() == u"output"_s; });
+        QVERIFY(outputLine != shownLines.cend());
+        QCOMPARE((*outputLine)->property("color").value<QColor>(), Theme::shared().primaryText());
 
         QGuiApplication::clipboard()->setText(u"something else"_s);
         scene->click(item(u"copyLog"_s));
@@ -610,9 +609,9 @@ private Q_SLOTS:
         const QString markup = u"<b>bold</b> <a href=\"https://evil.test\">link</a> &amp; https://docs.test/x"_s;
         const QByteArray body =
             QJsonDocument(QJsonArray{QJsonObject{{u"type"_s, u"stderr"_s},
-                                                 {u"created"_s, 1700000000000},
+                                                 {u"created"_s, qint64(1700000000000)},
                                                  {u"payload"_s, QJsonObject{{u"text"_s, markup}, {u"id"_s, u"e1"_s},
-                                                                            {u"date"_s, 1700000000000},
+                                                                            {u"date"_s, qint64(1700000000000)},
                                                                             {u"serial"_s, u"1"_s}}}}})
                 .toJson(QJsonDocument::Compact);
         signedIn();
