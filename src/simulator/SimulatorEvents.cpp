@@ -10,6 +10,7 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <limits>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -197,8 +198,14 @@ ApiSimulator::Answer ApiSimulator::deploymentEvents(const QString& account, cons
     const auto createdAt = [&](int k) { return start + (qint64(k) + 1) * duration / (qint64(total) + 1); };
     // Only what has happened: a running build's log ends now; a canceled one where it stopped.
     qint64 cutoff = m_now;
-    if (d.fixedState && !detail::isInProgress(*d.fixedState))
+    // One that was added finished has its whole log, however recently it was created.
+    if (!d.spec.lifecycle && !detail::isInProgress(d.spec.state))
+        cutoff = std::numeric_limits<qint64>::max();
+    // A canceled build stops where it was; one set to its end otherwise has written all of it.
+    if (d.fixedState && *d.fixedState == "CANCELED"_L1)
         cutoff = std::min(cutoff, d.stateChangedAt);
+    else if (d.fixedState && !detail::isInProgress(*d.fixedState))
+        cutoff = std::numeric_limits<qint64>::max();
 
     // The events are in time order, so the range is found by bisection, not by a scan.
     const auto firstWhere = [&](auto pred) {

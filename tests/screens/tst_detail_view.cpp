@@ -205,7 +205,9 @@ private Q_SLOTS:
         f->sim.releaseHeld();
         QVERIFY(back.wait(5000));
         QCOMPARE(back.size(), 1);
-        const QStringList asked = f->targets();
+        // The page's build log reads on its own; the action's requests are the rest.
+        QStringList asked = f->targets();
+        asked.removeIf([](const QString& t) { return t.contains(u"/events?"_s); });
         QVERIFY2(asked.first().startsWith(QString(request).replace(u"%1"_s, uid)), qPrintable(asked.first()));
         QCOMPARE(asked.size(), 2);
         QCOMPARE(asked.last(), u"GET /v6/deployments?limit=20"_s);
@@ -584,7 +586,7 @@ private Q_SLOTS:
         QCOMPARE(last->property("color").value<QColor>(), Theme::shared().errorRed());
         // At the end: the last line is inside the box.
         const QRectF box = ScreenScene::sceneRect(item(u"logLines"_s));
-        QVERIFY(box.contains(ScreenScene::sceneRect(last).center()));
+        QTRY_VERIFY(box.contains(ScreenScene::sceneRect(logLines().last()).center()));
         const QList<QQuickItem*> shownLines = logLines();
         const auto outputLine = std::ranges::find_if(
             shownLines, [](QQuickItem* line) { return line->property("kind").toString() == u"output"_s; });

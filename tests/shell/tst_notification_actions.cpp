@@ -5,7 +5,6 @@
 
 #include <QDBusConnection>
 #include <QDesktopServices>
-#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
@@ -78,6 +77,7 @@ void NotificationActionsTest::clickLeadsToThePage()
     NotificationRecorder recorder;
     QVERIFY(recorder.start());
     ShellFixture f(true);
+    f.settings.setNotifyOnSuccess(true);
     NotificationManager notifications(f.settings, QDBusConnection::sessionBus());
     QTRY_VERIFY(notifications.hasActions());
     AppDelegate::Collaborators collaborators = f.collaborators();
@@ -138,7 +138,7 @@ void NotificationActionsTest::clickLeadsToThePage()
     QTRY_COMPARE(destination().value(u"kind"_s).toString(), u"detail"_s);
     auto* detail = main->findChild<QQuickItem*>(u"detailPage"_s);
     QVERIFY(detail);
-    QTRY_COMPARE(QQmlProperty::read(detail, u"deployment.uid"_s).toString(), uid);
+    QTRY_COMPARE(detail->property("deployment").value<Deployment>().uid, uid);
     auto* section = detail->findChild<QQuickItem*>(u"buildLogSection"_s);
     QVERIFY(section);
     if (posted == DeploymentState::Error) {
