@@ -103,6 +103,13 @@ void NotificationActionsTest::clickLeadsToThePage()
     QTRY_COMPARE(notifications.trackedCount(), 1);
 
     if (removed) {
+        // The popup stands on another deployment's page: the click must not leave it there.
+        delegate.openDeployment(f.store->deployments().last().uid, false);
+        QTRY_VERIFY(delegate.popover()->view() && delegate.popover()->view()->rootObject());
+        auto* main = delegate.popover()->view()->rootObject()->findChild<QQuickItem*>(u"mainView"_s);
+        QVERIFY(main);
+        QTRY_COMPARE(main->property("currentDestination").value<QVariantMap>().value(u"kind"_s).toString(),
+                     u"detail"_s);
         f.sim.removeDeployment(uid);
         quorvane::testing::run(f.store->loadDeployments());
     }
@@ -126,6 +133,13 @@ void NotificationActionsTest::clickLeadsToThePage()
     QVERIFY(browser.opened.isEmpty());
     if (page == u"login"_s) {
         QTRY_VERIFY(view->rootObject()->findChild<QQuickItem*>(u"loginView"_s));
+        // Signing in again opens the list, not the page the click asked for while signed out.
+        QVERIFY(quorvane::testing::run(f.store->signIn(QString::fromLatin1(ShellFixture::token))));
+        QTRY_VERIFY(view->rootObject()->findChild<QQuickItem*>(u"mainView"_s));
+        auto* signedInView = view->rootObject()->findChild<QQuickItem*>(u"mainView"_s);
+        QTest::qWait(300);
+        QCOMPARE(signedInView->property("currentDestination").value<QVariantMap>().value(u"kind"_s).toString(),
+                 u"list"_s);
         return;
     }
     auto* main = view->rootObject()->findChild<QQuickItem*>(u"mainView"_s);
