@@ -653,6 +653,21 @@ private Q_SLOTS:
         QVERIFY(targets().first().startsWith(u"GET /v3/deployments/x%2F..%2F..%2Fv2%2Fuser%3Flimit%3D1%26/events?"_s));
     }
 
+    // Read backward, events of one moment come newest first; the log shows them in the order written.
+    void backwardPageOfOneMoment()
+    {
+        const QByteArray body = R"([{"type":"stdout","created":20,"payload":{"text":"third","id":"c","serial":"20:3"}},
+            {"type":"stdout","created":10,"payload":{"text":"second","id":"b","serial":"10:2"}},
+            {"type":"stdout","created":10,"payload":{"text":"first","id":"a","serial":"10:1"}}])"_ba;
+        sim->setFault(Route::Events, Fault::respond(200, body));
+        auto events = run(api->fetchDeploymentEvents(u"dpl_any"_s, VercelAPI::EventsQuery{}));
+        QVERIFY2(events, qPrintable(describe(events)));
+        QStringList texts;
+        for (const BuildEvent& e : *events)
+            texts << e.text;
+        QCOMPARE(texts, (QStringList{u"first"_s, u"second"_s, u"third"_s}));
+    }
+
     // What fails reaches the caller as the client's usual error.
     void deploymentEventsFailures_data()
     {
