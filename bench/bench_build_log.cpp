@@ -95,7 +95,7 @@ int main(int argc, char** argv)
     KeychainManager keychain(std::move(backend));
     VercelAPI api(keychain, sim.baseUrl().toString());
     DeploymentStore store(api, keychain, notifications, settings, messages);
-    QTest::qWaitFor([&] { return store.pendingTasks() == 0 && !store.deployments().isEmpty(); }, 10'000);
+    (void)QTest::qWaitFor([&] { return store.pendingTasks() == 0 && !store.deployments().isEmpty(); }, 10'000);
     sim.advance(2'000);
     run(store.loadDeployments());
 
@@ -117,10 +117,10 @@ int main(int argc, char** argv)
     page->setParentItem(window.contentItem());
     page->setSize(window.size());
     window.show();
-    QTest::qWaitForWindowExposed(&window);
+    (void)QTest::qWaitForWindowExposed(&window);
     auto* section = page->findChild<QQuickItem*>(u"buildLogSection"_s);
     auto* log = qobject_cast<BuildLogModel*>(section->property("log").value<QObject*>());
-    QTest::qWaitFor([&] { return log->status() == BuildLogModel::Status::Loaded; }, 10'000);
+    (void)QTest::qWaitFor([&] { return log->status() == BuildLogModel::Status::Loaded; }, 10'000);
     QTest::qWait(200);
     const long opened = residentKiB();
     std::printf("resident before the page                       %8ld KiB\n", before);
@@ -136,12 +136,12 @@ int main(int argc, char** argv)
     requests = 0;
     for (qint64 t = 0; t <= buildMs; t += step) {
         sim.advance(step);
-        for (int page = 0; page < 2; ++page) {
+        for (int read = 0; read < 2; ++read) {
             // Between the ticks' own reads: one of them may be under way.
-            QTest::qWaitFor([&] { return !log->reading(); }, 5'000);
+            (void)QTest::qWaitFor([&] { return !log->reading(); }, 5'000);
             const double c0 = cpuMs();
             log->readNewer();
-            QTest::qWaitFor([&] { return !log->reading(); }, 5'000);
+            (void)QTest::qWaitFor([&] { return !log->reading(); }, 5'000);
             spent += cpuMs() - c0;
         }
         const double progress = double(t) / double(buildMs);
