@@ -120,6 +120,8 @@ ColumnLayout {
             reuseItems: true
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
             onMovementEnded: section.stickToEnd = atYEnd
+            // Wrapped lines learn their height as they are made, which moves the end away.
+            onContentHeightChanged: if (section.stickToEnd && !moving) Qt.callLater(section.scrollToEnd)
 
             header: Text {
                 objectName: "loadEarlier"
