@@ -108,7 +108,11 @@ private Q_SLOTS:
         f->sim.addProject({}, project, u"site"_s);
     }
 
-    void cleanup() { f.reset(); }
+    void cleanup()
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(BuildLogModel::readsInFlight(), 0, 10'000);
+        f.reset();
+    }
 
     // A failed build's log is read at once, at its end, where the error is; the error lines stand out.
     void failedBuildOpensAtItsError()

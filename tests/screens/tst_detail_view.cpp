@@ -1,5 +1,6 @@
 #include "ScreenScene.h"
 #include "store/StoreFixture.h"
+#include "views/screens/BuildLogModel.h"
 
 #include <QClipboard>
 #include <QJsonArray>
@@ -92,6 +93,8 @@ private Q_SLOTS:
     void cleanup()
     {
         scene.reset();
+        // A log read still on its way would resume into a client that is gone.
+        QTRY_COMPARE_WITH_TIMEOUT(BuildLogModel::readsInFlight(), 0, 10'000);
         f.reset();
     }
 

@@ -1,6 +1,7 @@
 #include "ShellFixture.h"
 #include "shell/Popover.h"
 #include "support/Coro.h"
+#include "views/screens/BuildLogModel.h"
 #include "support/NotificationRecorder.h"
 
 #include <QDBusConnection>
@@ -30,6 +31,16 @@ public:
 
 public Q_SLOTS:
     void open(const QUrl& url) { opened.append(url); }
+};
+
+// Declared after the fixture, so that it goes before it: a log read still on its way would resume
+// into a client that is gone.
+struct ReadsDone
+{
+    ReadsDone() = default;
+    ReadsDone(const ReadsDone&) = delete;
+    ReadsDone& operator=(const ReadsDone&) = delete;
+    ~ReadsDone() { (void)QTest::qWaitFor([] { return BuildLogModel::readsInFlight() == 0; }, 10'000); }
 };
 
 } // namespace
@@ -77,6 +88,7 @@ void NotificationActionsTest::clickLeadsToThePage()
     NotificationRecorder recorder;
     QVERIFY(recorder.start());
     ShellFixture f(true);
+    const ReadsDone readsDone;
     f.settings.setNotifyOnSuccess(true);
     NotificationManager notifications(f.settings, QDBusConnection::sessionBus());
     QTRY_VERIFY(notifications.hasActions());
@@ -179,6 +191,7 @@ void NotificationActionsTest::withoutTheCapabilityNothingLeads()
     recorder.setCapabilities({u"body"_s});
     QVERIFY(recorder.start());
     ShellFixture f(true);
+    const ReadsDone readsDone;
     NotificationManager notifications(f.settings, QDBusConnection::sessionBus());
     quorvane::testing::run(notifications.checkAuthorization());
     QVERIFY(notifications.isAuthorized());

@@ -35,6 +35,21 @@ QString kindName(BuildLogLineKind kind)
     return u"output"_s;
 }
 
+int& inFlight()
+{
+    static int count = 0;
+    return count;
+}
+
+// Counts a read from its start to the end of its coroutine, however it ends.
+struct InFlight
+{
+    InFlight() { ++inFlight(); }
+    ~InFlight() { --inFlight(); }
+    InFlight(const InFlight&) = delete;
+    InFlight& operator=(const InFlight&) = delete;
+};
+
 bool isRunning(std::optional<DeploymentState> state)
 {
     return state == DeploymentState::Building || state == DeploymentState::Queued ||
@@ -243,8 +258,14 @@ void BuildLogModel::start(Read read)
     [[maybe_unused]] QCoro::Task<> task = run(read, m_generation);
 }
 
+int BuildLogModel::readsInFlight()
+{
+    return inFlight();
+}
+
 QCoro::Task<> BuildLogModel::run(Read read, quint64 generation)
 {
+    const InFlight counted;
     const QPointer<BuildLogModel> self(this);
     const QPointer<DeploymentStore> store = m_store;
     const QString uid = m_uid;

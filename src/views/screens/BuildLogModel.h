@@ -84,6 +84,9 @@ public:
     [[nodiscard]] bool inProgress() const;
     [[nodiscard]] const QList<BuildLogLine>& lines() const { return m_lines; }
     [[nodiscard]] bool reading() const { return m_busy; }
+    // Reads of all models still waiting for the service, also of models already gone: whoever
+    // takes the client or the service down waits for none to be left.
+    [[nodiscard]] static int readsInFlight();
 
     // Reads the newest page (again); the page's "Load Log" and a retry after a failed first read.
     Q_INVOKABLE void load();
