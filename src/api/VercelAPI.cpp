@@ -391,4 +391,31 @@ QCoro::Task<ApiResult<void>> VercelAPI::redeploy(Deployment deployment)
     co_return result;
 }
 
+QCoro::Task<ApiResult<QList<BuildEvent>>> VercelAPI::fetchDeploymentEvents(QString uid, EventsQuery query)
+{
+    const bool backward = query.direction == EventsQuery::Direction::Backward;
+    // follow=0: one JSON array, never the endless stream the service answers with follow=1.
+    QString path = u"/v3/deployments/"_s + encoded(uid) + u"/events?direction="_s +
+                   (backward ? u"backward"_s : u"forward"_s) + u"&follow=0&limit="_s + QString::number(query.limit);
+    if (query.since)
+        path += u"&since="_s + QString::number(*query.since);
+    if (query.until)
+        path += u"&until="_s + QString::number(*query.until);
+    const QString team = co_await teamQuery(u'&');
+    path += team;
+    auto response = co_await exchange(std::move(path), "GET", std::nullopt, std::nullopt);
+    if (!response)
+        co_return unexpected(response.error());
+    auto events = BuildEvent::listFromJson(response->body);
+    if (!events)
+        co_return unexpected(ClientError(APIError::decodingError(events.error())));
+    // Read backward, the newest come first; the log reads top to bottom. The sort keeps the
+    // order the service gave to events of one moment.
+    if (backward)
+        std::reverse(events->begin(), events->end());
+    std::stable_sort(events->begin(), events->end(),
+                     [](const BuildEvent& a, const BuildEvent& b) { return a.created < b.created; });
+    co_return std::move(events).value();
+}
+
 } // namespace quorvane

@@ -2,6 +2,7 @@
 
 #include "api/APIError.h"
 #include "model/Account.h"
+#include "model/BuildEvent.h"
 #include "model/Deployment.h"
 
 #include <QJsonDocument>
@@ -73,6 +74,17 @@ public:
                                                                  std::optional<qint64> until, int limit);
     QCoro::Task<ApiResult<void>> cancelDeployment(QString uid);
     QCoro::Task<ApiResult<void>> redeploy(Deployment deployment);
+
+    // One page of a deployment's build output, oldest first whichever way it was read.
+    struct EventsQuery
+    {
+        enum class Direction { Forward, Backward };
+        Direction direction = Direction::Backward; // backward: the newest events of the range
+        int limit = 100;
+        std::optional<qint64> since; // ms since the epoch
+        std::optional<qint64> until;
+    };
+    QCoro::Task<ApiResult<QList<BuildEvent>>> fetchDeploymentEvents(QString uid, EventsQuery query);
 
     // The JSON body of a redeploy; "target" is left out when the deployment has none.
     static QByteArray redeployBody(const Deployment& deployment);

@@ -11,6 +11,8 @@
 #include "storage/SettingsManager.h"
 #include "store/DeploymentStore.h"
 #include "store/NotificationManager.h"
+#include "components/Links.h"
+#include "views/navigation/PopupNavigation.h"
 #include "views/screens/ScreenServices.h"
 
 #include <QDateTime>
@@ -77,6 +79,10 @@ void AppDelegate::applicationDidFinishLaunching()
         m_cancellables << connect(&store, &DeploymentStore::isAuthenticatedChanged, this, &AppDelegate::updateToolTip);
         updateToolTip();
     }
+    m_cancellables << connect(&store, &DeploymentStore::isAuthenticatedChanged, this, [&store] {
+        if (!store.isAuthenticated())
+            PopupNavigation::shared().clear();
+    });
     [[maybe_unused]] QCoro::Task<> permission = m_collaborators.notifications.requestAuthorization();
     if (!hasTray()) {
         showWithoutTray();
@@ -146,6 +152,10 @@ void AppDelegate::setupObservers()
                               });
     m_cancellables << connect(&m_collaborators.messages, &MessageCenter::menuBarIconSettingChanged, this,
                               [this] { updateMenuBarIcon(m_currentIconState); });
+    m_cancellables << connect(&m_collaborators.notifications, &NotificationManager::deploymentActivated, this,
+                              &AppDelegate::openDeployment);
+    m_cancellables << connect(&m_collaborators.notifications, &NotificationManager::openAddressRequested, this,
+                              [](const QUrl& address) { Links::open(address.toString()); });
     // The plain triangle is drawn in the panel's foreground, which (unless the preference or the
     // desktop says otherwise) follows the appearance.
     m_cancellables << connect(&m_collaborators.appearance, &Appearance::isDarkChanged, this,
@@ -238,6 +248,18 @@ void AppDelegate::openPopoverAt(QPoint clickPosition)
     // Asked for over the bus or without a tray, there is no icon to stand beside: the pointer
     // (where the user just clicked a bar or a launcher) stands in.
     m_popover->show(anchor);
+}
+
+void AppDelegate::openDeployment(const QString& uid, bool revealLog)
+{
+    DeploymentStore& store = m_collaborators.store();
+    // Signed out, the popup shows the sign-in page; a request kept for later would open a page of
+    // an account that may not be the one signed in next.
+    if (store.isAuthenticated())
+        PopupNavigation::shared().showDeployment(uid, revealLog);
+    else
+        PopupNavigation::shared().clear();
+    openPopover();
 }
 
 void AppDelegate::showWithoutTray()

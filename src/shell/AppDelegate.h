@@ -67,6 +67,10 @@ public:
     void activate(QPoint clickPosition);
     // Opens the popup unless it is open already (a second launch asks for this).
     void openPopover();
+    // A notification was clicked: the popup opens on that deployment's page (at its build log's
+    // end with revealLog), on the list when the deployment is no longer loaded, and on the sign-in
+    // page when nobody is signed in.
+    void openDeployment(const QString& uid, bool revealLog);
 
     // The XEmbed tray icon, where the desktop has an XEmbed tray and no StatusNotifierItem host.
     [[nodiscard]] QSystemTrayIcon* statusItem() const { return m_statusItem.get(); }

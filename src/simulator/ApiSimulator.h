@@ -51,7 +51,8 @@ public:
         Delete,     // DELETE /v13/deployments/{id}
         Team,       // GET /v2/teams/{teamId}
         Project,    // GET /v9/projects/{idOrName}
-        ProjectsV10 // GET /v10/projects
+        ProjectsV10, // GET /v10/projects
+        Events // GET /v3/deployments/{idOrUrl}/events
     };
 
     // What to do instead of (or to) the normal answer of a route.
@@ -249,6 +250,8 @@ public:
     // The raw state the service would report now; empty for an unknown uid.
     [[nodiscard]] QString deploymentState(const QString& uid) const;
     [[nodiscard]] int deploymentCount() const;
+    // Adds that many lines of generated output to the deployment's build log (0: its usual length).
+    void setBuildLogLines(const QString& uid, int extraLines);
     // The lifecycle given to deployments created by a redeploy; none: they stay QUEUED.
     void setRedeployLifecycle(std::optional<Lifecycle> lifecycle);
 
@@ -396,6 +399,7 @@ private:
     Answer getTeam(const LoggedRequest& request, const QString& teamId);
     Answer getProject(const QString& account, const QString& idOrName);
     Answer listProjectsV10(const QString& account, const QString& query);
+    Answer deploymentEvents(const QString& account, const QString& idOrUrl, const QString& query);
 
     [[nodiscard]] QString stateAt(const Deployment& d, qint64 t) const;
     // A newer production deployment of the same project is ready at t.
@@ -446,6 +450,7 @@ private:
     std::vector<Project> m_projects;
     std::vector<Deployment> m_deployments;
     std::optional<Lifecycle> m_redeployLifecycle;
+    QHash<QString, int> m_logLines; // uid -> extra lines of build output
     std::map<Route, Fault> m_faults;
     std::map<Route, RateWindow> m_rateLimits;
     std::unique_ptr<QFile> m_logFile;

@@ -242,6 +242,8 @@ ApiSimulator::Answer ApiSimulator::answer(Route route, const LoggedRequest& requ
                       QUrl::fromPercentEncoding(cancelPath().match(path).captured(1).toUtf8()));
     case Route::Redeploy:
         return redeploy(scope.account, request.body);
+    case Route::Events:
+        return deploymentEvents(scope.account, eventsPath().match(path).captured(1), query);
     default:
         return envelope(404, u"not_found"_s, u"The requested API endpoint was not found."_s);
     }

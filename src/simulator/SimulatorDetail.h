@@ -52,4 +52,10 @@ inline const QRegularExpression& projectPath()
     return re;
 }
 
+inline const QRegularExpression& eventsPath()
+{
+    static const QRegularExpression re(QStringLiteral("^/v3/deployments/([^/]+)/events$"));
+    return re;
+}
+
 } // namespace quorvane::simulator::detail

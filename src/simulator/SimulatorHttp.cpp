@@ -479,6 +479,8 @@ std::optional<ApiSimulator::Route> ApiSimulator::routeOf(const QByteArray& metho
             return Route::Team;
         if (projectPath().match(path).hasMatch())
             return Route::Project;
+        if (eventsPath().match(path).hasMatch())
+            return Route::Events;
     } else if (method == "DELETE" && deploymentPath().match(path).hasMatch()) {
         return Route::Delete;
     } else if (method == "PATCH" && cancelPath().match(path).hasMatch()) {

@@ -403,7 +403,8 @@ void DeploymentStore::detectChanges(const QList<Deployment>& page)
                 if (!deployment.url.isEmpty()) {
                     url = deployment.url;
                 }
-                m_notifications.notify(deployment.name, deployment.state, message, url);
+                m_notifications.notify(deployment.name, deployment.state, message, url,
+                                       NotificationManager::Target{deployment.uid, deployment.inspectorUrl});
             }
         }
         m_previousDeploymentStates.insert(deployment.uid, deployment.state);

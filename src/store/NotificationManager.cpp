@@ -57,6 +57,13 @@ NotificationManager::NotificationManager(SettingsManager& settings, std::optiona
                                          QObject* parent)
     : QObject(parent), m_settings(settings), m_bus(std::move(bus))
 {
+    if (m_bus) {
+        // From any sender: the handlers check that it is the server that gave out the id.
+        m_bus->connect(QString(), serverPath, serverInterface, u"ActionInvoked"_s, this,
+                       SLOT(onActionInvoked(QDBusMessage)));
+        m_bus->connect(QString(), serverPath, serverInterface, u"NotificationClosed"_s, this,
+                       SLOT(onNotificationClosed(QDBusMessage)));
+    }
     // Dropping the unfinished task lets it run on and free itself when the answer comes.
     [[maybe_unused]] QCoro::Task<> check = checkAuthorization();
 }
@@ -82,7 +89,9 @@ QCoro::Task<> NotificationManager::checkAuthorization()
     // Any answer from the server is as close to a grant as this platform has; an error (no owner of
     // the name, no reply in time) means nobody would show what we post.
     const bool answered = reply.type() == QDBusMessage::ReplyMessage;
-    m_bodyMarkup = answered && reply.arguments().value(0).toStringList().contains(u"body-markup"_s);
+    const QStringList capabilities = answered ? reply.arguments().value(0).toStringList() : QStringList();
+    m_bodyMarkup = capabilities.contains(u"body-markup"_s);
+    m_actions = capabilities.contains(u"actions"_s);
     setAuthorized(answered);
 }
 
@@ -98,7 +107,7 @@ QCoro::Task<> NotificationManager::requestAuthorization()
 
 void NotificationManager::notify(const QString& name, DeploymentState state,
                                  const std::optional<QString>& commitMessage,
-                                 const std::optional<QString>& url)
+                                 const std::optional<QString>& url, const std::optional<Target>& target)
 {
     if (!m_bus || !m_authorized || !m_settings.notificationsEnabled()) {
         return;
@@ -143,13 +152,100 @@ void NotificationManager::notify(const QString& name, DeploymentState state,
         hints.insert(u"url"_s, *url);
     }
 
+    // Actions only where the server shows them, and only for a deployment we can lead to.
+    QStringList actions;
+    Tracked tracked;
+    if (m_actions && target && !target->uid.isEmpty()) {
+        tracked.uid = target->uid;
+        tracked.failed = state == DeploymentState::Error;
+        tracked.address = tracked.failed ? httpsAddress(target->inspectorUrl.value_or(QString()))
+                                         : httpsAddress(url.value_or(QString()));
+        actions << QString(defaultAction) << (tracked.failed ? u"Show Build Log"_s : u"Show Deployment"_s);
+        if (!tracked.address.isEmpty()) {
+            actions << (tracked.failed ? QString(inspectAction) : QString(visitAction))
+                    << (tracked.failed ? QString(openInBrowserLabel) : QString(visitLabel));
+        }
+    }
+
     QDBusMessage call =
         QDBusMessage::createMethodCall(serverService, serverPath, serverInterface, u"Notify"_s);
     // replaces_id 0: every deployment gets a notification of its own. The icon comes from the
     // desktop entry.
-    call << QString(applicationName) << quint32(0) << QString() << title << body << QStringList() << hints
+    call << QString(applicationName) << quint32(0) << QString() << title << body << actions << hints
          << qint32(-1);
-    m_bus->send(call);
+    if (actions.isEmpty()) {
+        m_bus->send(call);
+        return;
+    }
+    // The answer names the id the actions will come back with.
+    [[maybe_unused]] QCoro::Task<> posting = post(std::move(call), std::move(tracked));
+}
+
+QCoro::Task<> NotificationManager::post(QDBusMessage call, Tracked tracked)
+{
+    const QPointer<NotificationManager> self(this);
+    const QDBusPendingCall pending = m_bus->asyncCall(call);
+    const QDBusMessage reply = co_await pending;
+    if (!self || reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1 ||
+        reply.arguments().constFirst().metaType() != QMetaType::fromType<uint>()) {
+        co_return;
+    }
+    const quint32 id = reply.arguments().constFirst().toUInt();
+    tracked.owner = reply.service();
+    tracked.order = ++m_posted;
+    m_tracked.insert(id, std::move(tracked));
+    if (m_tracked.size() > maxTracked) {
+        auto oldest = m_tracked.begin();
+        for (auto it = m_tracked.begin(); it != m_tracked.end(); ++it) {
+            if (it->order < oldest->order)
+                oldest = it;
+        }
+        m_tracked.erase(oldest);
+    }
+}
+
+void NotificationManager::onActionInvoked(const QDBusMessage& message)
+{
+    const QVariantList args = message.arguments();
+    if (message.signature() != u"us"_s || args.size() != 2)
+        return;
+    const quint32 id = args.at(0).toUInt();
+    const QString key = args.at(1).toString();
+    const auto it = m_tracked.constFind(id);
+    // Anybody on the bus can send this signal; only the server that gave out the id speaks for it.
+    if (it == m_tracked.cend() || it->owner.isEmpty() || message.service() != it->owner)
+        return;
+    const Tracked tracked = *it;
+    if (key == defaultAction) {
+        Q_EMIT deploymentActivated(tracked.uid, tracked.failed);
+    } else if ((key == inspectAction && tracked.failed) || (key == visitAction && !tracked.failed)) {
+        if (!tracked.address.isEmpty())
+            Q_EMIT openAddressRequested(QUrl(tracked.address));
+    }
+}
+
+void NotificationManager::onNotificationClosed(const QDBusMessage& message)
+{
+    const QVariantList args = message.arguments();
+    if (args.isEmpty())
+        return;
+    const auto it = m_tracked.find(args.at(0).toUInt());
+    if (it != m_tracked.end() && message.service() == it->owner)
+        m_tracked.erase(it);
+}
+
+QString NotificationManager::httpsAddress(const QString& address)
+{
+    QString text = address.trimmed();
+    if (text.isEmpty())
+        return {};
+    // A deployment's url is a bare host name; an inspector address comes whole.
+    if (!text.contains(u"://"_s))
+        text.prepend(u"https://"_s);
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != u"https"_s || url.host().isEmpty() || !url.userInfo().isEmpty())
+        return {};
+    return url.toString(QUrl::FullyEncoded);
 }
 
 QString NotificationManager::bodyText(const QString& name, const std::optional<QString>& commitMessage)

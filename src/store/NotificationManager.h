@@ -4,9 +4,12 @@
 
 #include <QCoroTask>
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QHash>
 #include <QLatin1StringView>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <optional>
 
 namespace quorvane {
@@ -28,6 +31,19 @@ public:
     static constexpr QLatin1StringView applicationName{"Quorvane"};
     static constexpr QLatin1StringView readyTitle{"Deployment Ready"};
     static constexpr QLatin1StringView failedTitle{"Deployment Failed"};
+    static constexpr QLatin1StringView openInBrowserLabel{"Open in Browser"};
+    static constexpr QLatin1StringView visitLabel{"Visit"};
+    // Action keys: the notification's own click, and the second button.
+    static constexpr QLatin1StringView defaultAction{"default"};
+    static constexpr QLatin1StringView inspectAction{"inspect"};
+    static constexpr QLatin1StringView visitAction{"visit"};
+
+    // Which deployment a notification is about, for where its actions lead.
+    struct Target
+    {
+        QString uid;
+        std::optional<QString> inspectorUrl;
+    };
 
     // The process-wide instance on the session bus and the shared preferences; created on first
     // use, never destroyed. Creation starts a check of the notification server.
@@ -47,23 +63,59 @@ public:
 
     // Posts "Deployment Ready" or "Deployment Failed" when the preferences allow it; any other
     // state posts nothing. Returns at once; delivery is not observed.
+    // With a target, on a server that shows actions, the notification leads to the deployment: its
+    // click opens the deployment's page, and a button opens its inspector (failed) or its address
+    // (ready) in the browser, https only.
     void notify(const QString& name, DeploymentState state, const std::optional<QString>& commitMessage,
-                const std::optional<QString>& url);
+                const std::optional<QString>& url, const std::optional<Target>& target = std::nullopt);
+
+    // The server that answered the last check shows actions.
+    [[nodiscard]] bool hasActions() const { return m_actions; }
+    // Notifications whose actions are still awaited.
+    [[nodiscard]] int trackedCount() const { return int(m_tracked.size()); }
+    // Kept at most: a server that never says a notification closed cannot make the table grow.
+    static constexpr int maxTracked = 64;
+
+    // The https address of a deployment's host name, or empty when it forms none.
+    static QString httpsAddress(const QString& address);
 
     // The first non-empty line of the commit message, else the deployment name.
     static QString bodyText(const QString& name, const std::optional<QString>& commitMessage);
 
 Q_SIGNALS:
     void isAuthorizedChanged();
+    // The user clicked a notification of that deployment; revealLog for a failure, whose page
+    // should open at the build log's error.
+    void deploymentActivated(const QString& uid, bool revealLog);
+    // The user asked for an address in the browser; always https.
+    void openAddressRequested(const QUrl& address);
+
+private Q_SLOTS:
+    void onActionInvoked(const QDBusMessage& message);
+    void onNotificationClosed(const QDBusMessage& message);
 
 private:
+    struct Tracked
+    {
+        QString owner; // unique bus name of the server that gave out the id
+        QString uid;
+        bool failed = false;
+        QString address; // what the second button opens; empty when there is none
+        quint64 order = 0;
+    };
+
     void setAuthorized(bool authorized);
+    QCoro::Task<> post(QDBusMessage call, Tracked tracked);
 
     SettingsManager& m_settings;
     std::optional<QDBusConnection> m_bus;
     bool m_authorized = false;
     // The server renders markup in bodies, so outside text must be escaped for it.
     bool m_bodyMarkup = false;
+    bool m_actions = false;
+    // By the id the server answered with.
+    QHash<quint32, Tracked> m_tracked;
+    quint64 m_posted = 0;
     // Numbers the checks, so that only the newest one's answer counts when several overlap.
     quint64 m_checks = 0;
 };

@@ -105,7 +105,9 @@ int main(int argc, char** argv)
         const auto& n = recorder.notifications().constLast();
         const QJsonObject line{{u"summary"_s, n.summary},
                                {u"body"_s, n.body},
-                               {u"urgency"_s, n.hints.value(u"urgency"_s).toInt()}};
+                               {u"urgency"_s, n.hints.value(u"urgency"_s).toInt()},
+                               {u"id"_s, qint64(n.id)},
+                               {u"actions"_s, QJsonArray::fromStringList(n.actions)}};
         notifications.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
     });
 
@@ -161,6 +163,15 @@ int main(int argc, char** argv)
             } else if (verb == "clear"_L1) {
                 simulator.clearFaults();
                 reply("ok");
+            } else if (verb == "click"_L1) {
+                // The user clicks an action (default: the notification itself) of the newest one.
+                if (recorder.notifications().isEmpty()) {
+                    reply("no notification");
+                } else {
+                    const QString key = words.value(1).isEmpty() ? u"default"_s : words.value(1);
+                    recorder.invokeAction(recorder.notifications().constLast().id, key);
+                    reply("ok");
+                }
             } else if (verb == "requests"_L1) {
                 reply(QByteArray::number(simulator.requests().size()));
             } else if (!verb.isEmpty()) {

@@ -7,7 +7,8 @@
 #   1. no token stored: the icon opens the sign-in page; the token is typed and "Connect" clicked;
 #      the list shows and the keyring holds the token;
 #   2. a build starts on the newest deployment: the icon turns orange, then red when it fails,
-#      and "Deployment Failed" is posted with the commit's first line;
+#      and "Deployment Failed" is posted with the commit's first line; a click on it opens the
+#      popup on that deployment's page, its build log's red error lines in view;
 #   3. the dynamic-icon switch is turned off in settings and the application restarted: the
 #      switch is still off and the icon plain;
 #   4. a second launch opens the first one's popup and exits; --status prints the state;
@@ -153,7 +154,24 @@ wait_for 120 icon_shows FF3B30 || fail "the icon did not turn red when $uid fail
 snap 2-failed
 failed_notice() { grep -q '"summary":"Deployment Failed"' "$work/notifications.jsonl" && grep -q '"body":"Fix the checkout total"' "$work/notifications.jsonl"; }
 wait_for 30 failed_notice || fail "no 'Deployment Failed' notification with the commit's first line: $(cat "$work/notifications.jsonl" 2>/dev/null)"
-echo "step 2: orange, red, and the failure notification"
+grep -q '"actions":\["default"' "$work/notifications.jsonl" || fail "the failure notification offers no action: $(cat "$work/notifications.jsonl")"
+# The list's own red (the failed row), for comparison with the page the click opens.
+open_popup
+sleep 1
+list_red=$(pixels "$popup" D60020)
+xdotool key Escape
+wait_for 30 no_popup || fail "Escape did not close the popup"
+ask click default >/dev/null
+wait_for 30 popup_window || fail "a click on the failure notification did not open the popup"
+popup=$(popup_window)
+log_shown() { [ "$(pixels "$popup" D60020)" -gt $((list_red + 150)) ]; }
+wait_for 45 log_shown || fail "the popup did not open on the build log's error (red pixels: list $list_red, now $(pixels "$popup" D60020))"
+snap 2-notification-opened-log
+xdotool key Escape
+sleep 0.6
+xdotool key Escape
+wait_for 30 no_popup || fail "Escape did not go back and close the popup"
+echo "step 2: orange, red, the failure notification, and its click opened the build log"
 
 # 3. The dynamic-icon switch, off in settings, stays off across a restart, and the icon is plain.
 # With the settings page scrolled to its end, the switch sits at a fixed place from the bottom.

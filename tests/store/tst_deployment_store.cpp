@@ -1133,6 +1133,17 @@ private Q_SLOTS:
         QCOMPARE(posted.at(0).summary, u"Deployment Failed"_s);
         QCOMPARE(posted.at(1).summary, u"Deployment Ready"_s);
         QVERIFY(posted.at(0).id != posted.at(1).id);
+
+        // Each leads to its own deployment; the failure to its log and its inspector.
+        QCOMPARE(posted.at(0).actions.value(2), u"inspect"_s);
+        QCOMPARE(posted.at(1).actions.value(2), u"visit"_s);
+        QTRY_COMPARE(f->notifications->trackedCount(), 2);
+        QSignalSpy activated(f->notifications.get(), &NotificationManager::deploymentActivated);
+        f->recorder.invokeAction(posted.at(0).id, u"default"_s);
+        f->recorder.invokeAction(posted.at(1).id, u"default"_s);
+        QTRY_COMPARE(activated.size(), 2);
+        QCOMPARE(activated.at(0), (QVariantList{uids.at(1), true}));
+        QCOMPARE(activated.at(1), (QVariantList{uids.at(0), false}));
     }
 
     void loadMoreRecordsNoStates()

@@ -49,6 +49,12 @@ private Q_SLOTS:
     void bodyMarkupIsEscaped_data();
     void bodyMarkupIsEscaped();
 
+    void actionsFollowTheCapability_data();
+    void actionsFollowTheCapability();
+    void actionsLeadToTheDeployment_data();
+    void actionsLeadToTheDeployment();
+    void actionsOnlyFromTheServerThatPosted();
+
     void noServerUntilRequested();
     void serverGoneOnRequest();
     void newestCheckWins();
@@ -325,6 +331,164 @@ void NotificationManagerTest::bodyMarkupIsEscaped()
 
     QTRY_COMPARE(m_recorder->notifications().size(), 1);
     QCOMPARE(m_recorder->notifications().first().body, body);
+}
+
+using Target = NotificationManager::Target;
+Q_DECLARE_METATYPE(std::optional<NotificationManager::Target>)
+
+void NotificationManagerTest::actionsFollowTheCapability_data()
+{
+    QTest::addColumn<bool>("capability");
+    QTest::addColumn<DeploymentState>("state");
+    QTest::addColumn<std::optional<QString>>("url");
+    QTest::addColumn<std::optional<Target>>("target");
+    QTest::addColumn<QStringList>("actions");
+
+    const std::optional<QString> url = u"my-app-abc.vercel.app"_s;
+    const Target inspected{u"dpl_1"_s, u"https://vercel.com/acme/my-app/abc"_s};
+    QTest::newRow("failed") << true << DeploymentState::Error << url << std::optional(inspected)
+                            << QStringList{u"default"_s, u"Show Build Log"_s, u"inspect"_s, u"Open in Browser"_s};
+    QTest::newRow("ready") << true << DeploymentState::Ready << url << std::optional(inspected)
+                           << QStringList{u"default"_s, u"Show Deployment"_s, u"visit"_s, u"Visit"_s};
+    QTest::newRow("failed, inspector over http") << true << DeploymentState::Error << url
+                                                 << std::optional(Target{u"dpl_1"_s, u"http://vercel.com/x"_s})
+                                                 << QStringList{u"default"_s, u"Show Build Log"_s};
+    QTest::newRow("failed, inspector of another scheme")
+        << true << DeploymentState::Error << url << std::optional(Target{u"dpl_1"_s, u"file:///etc/passwd"_s})
+        << QStringList{u"default"_s, u"Show Build Log"_s};
+    QTest::newRow("failed, no inspector") << true << DeploymentState::Error << url
+                                          << std::optional(Target{u"dpl_1"_s, std::nullopt})
+                                          << QStringList{u"default"_s, u"Show Build Log"_s};
+    QTest::newRow("ready, no address") << true << DeploymentState::Ready << std::optional<QString>()
+                                       << std::optional(inspected)
+                                       << QStringList{u"default"_s, u"Show Deployment"_s};
+    QTest::newRow("without the capability") << false << DeploymentState::Error << url << std::optional(inspected)
+                                            << QStringList{};
+    QTest::newRow("without the capability, ready") << false << DeploymentState::Ready << url
+                                                   << std::optional(inspected) << QStringList{};
+    QTest::newRow("no deployment to lead to") << true << DeploymentState::Error << url << std::optional<Target>()
+                                              << QStringList{};
+}
+
+void NotificationManagerTest::actionsFollowTheCapability()
+{
+    QFETCH(bool, capability);
+    QFETCH(DeploymentState, state);
+    QFETCH(std::optional<QString>, url);
+    QFETCH(std::optional<Target>, target);
+    QFETCH(QStringList, actions);
+
+    enableAll();
+    m_recorder->setCapabilities(capability ? QStringList{u"body"_s, u"actions"_s} : QStringList{u"body"_s});
+    const auto manager = authorizedManager();
+    QCOMPARE(manager->hasActions(), capability);
+    manager->notify(u"my-app"_s, state, u"Change things"_s, url, target);
+    QTRY_COMPARE(m_recorder->notifications().size(), 1);
+    const NotificationRecorder::Notification& posted = m_recorder->notifications().first();
+    QCOMPARE(posted.signature, u"susssasa{sv}i"_s);
+    QCOMPARE(posted.actions, actions);
+}
+
+void NotificationManagerTest::actionsLeadToTheDeployment_data()
+{
+    QTest::addColumn<DeploymentState>("state");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("activates");
+    QTest::addColumn<bool>("revealLog");
+    QTest::addColumn<QString>("opened");
+
+    QTest::newRow("failed, clicked") << DeploymentState::Error << u"default"_s << true << true << QString();
+    QTest::newRow("failed, open in browser") << DeploymentState::Error << u"inspect"_s << false << false
+                                             << u"https://vercel.com/acme/my-app/abc"_s;
+    QTest::newRow("failed, a key it never offered") << DeploymentState::Error << u"visit"_s << false << false
+                                                    << QString();
+    QTest::newRow("ready, clicked") << DeploymentState::Ready << u"default"_s << true << false << QString();
+    QTest::newRow("ready, visit") << DeploymentState::Ready << u"visit"_s << false << false
+                                  << u"https://my-app-abc.vercel.app"_s;
+    QTest::newRow("ready, a key it never offered") << DeploymentState::Ready << u"inspect"_s << false << false
+                                                   << QString();
+}
+
+void NotificationManagerTest::actionsLeadToTheDeployment()
+{
+    QFETCH(DeploymentState, state);
+    QFETCH(QString, key);
+    QFETCH(bool, activates);
+    QFETCH(bool, revealLog);
+    QFETCH(QString, opened);
+
+    enableAll();
+    const auto manager = authorizedManager();
+    QVERIFY(manager->hasActions());
+    QSignalSpy activated(manager.get(), &NotificationManager::deploymentActivated);
+    QSignalSpy addresses(manager.get(), &NotificationManager::openAddressRequested);
+    manager->notify(u"my-app"_s, state, std::nullopt, u"my-app-abc.vercel.app"_s,
+                    Target{u"dpl_1"_s, u"https://vercel.com/acme/my-app/abc"_s});
+    QTRY_COMPARE(m_recorder->notifications().size(), 1);
+    QTRY_COMPARE(manager->trackedCount(), 1);
+
+    m_recorder->invokeAction(m_recorder->notifications().first().id, key);
+    // A second, well-known click after it: once it arrived, the first one was handled too.
+    m_recorder->invokeAction(m_recorder->notifications().first().id, u"default"_s);
+    QTRY_COMPARE(activated.size(), activates ? 2 : 1);
+    if (activates) {
+        QCOMPARE(activated.first().at(0).toString(), u"dpl_1"_s);
+        QCOMPARE(activated.first().at(1).toBool(), revealLog);
+    }
+    QCOMPARE(addresses.size(), opened.isEmpty() ? 0 : 1);
+    if (!opened.isEmpty())
+        QCOMPARE(addresses.first().at(0).toUrl(), QUrl(opened));
+
+    // Once the server says the notification is gone, its id leads nowhere.
+    m_recorder->closeNotification(m_recorder->notifications().first().id);
+    QTRY_COMPARE(manager->trackedCount(), 0);
+    activated.clear();
+    m_recorder->invokeAction(m_recorder->notifications().first().id, u"default"_s);
+    roundTrip();
+    QCoreApplication::processEvents();
+    QCOMPARE(activated.size(), 0);
+}
+
+void NotificationManagerTest::actionsOnlyFromTheServerThatPosted()
+{
+    enableAll();
+    const auto manager = authorizedManager();
+    QSignalSpy activated(manager.get(), &NotificationManager::deploymentActivated);
+    QSignalSpy addresses(manager.get(), &NotificationManager::openAddressRequested);
+    manager->notify(u"my-app"_s, DeploymentState::Error, std::nullopt, u"my-app-abc.vercel.app"_s,
+                    Target{u"dpl_1"_s, u"https://vercel.com/acme/my-app/abc"_s});
+    QTRY_COMPARE(manager->trackedCount(), 1);
+    const quint32 id = m_recorder->notifications().first().id;
+
+    // Any program on the bus can emit the signal under the server's path and interface.
+    const QString name = u"quorvane-spoofer"_s;
+    {
+        QDBusConnection spoofer = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+        QVERIFY(spoofer.isConnected());
+        for (const QString& key : {u"default"_s, u"inspect"_s}) {
+            QDBusMessage signal = QDBusMessage::createSignal(QString(NotificationRecorder::path),
+                                                             u"org.freedesktop.Notifications"_s,
+                                                             u"ActionInvoked"_s);
+            signal << id << key;
+            QVERIFY(spoofer.send(signal));
+        }
+        // The server closing: also not believed from a stranger.
+        QDBusMessage closed = QDBusMessage::createSignal(QString(NotificationRecorder::path),
+                                                         u"org.freedesktop.Notifications"_s,
+                                                         u"NotificationClosed"_s);
+        closed << id << quint32(2);
+        QVERIFY(spoofer.send(closed));
+        // A call through the spoofer's own connection returns after its signals went out.
+        QDBusMessage ping = QDBusMessage::createMethodCall(u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s,
+                                                           u"org.freedesktop.DBus"_s, u"GetId"_s);
+        QCOMPARE(spoofer.call(ping).type(), QDBusMessage::ReplyMessage);
+    }
+    QDBusConnection::disconnectFromBus(name);
+    // The server's own click, sent after the stranger's: when it has arrived, so have those.
+    m_recorder->invokeAction(id, u"default"_s);
+    QTRY_COMPARE(activated.size(), 1);
+    QCOMPARE(addresses.size(), 0);
+    QCOMPARE(manager->trackedCount(), 1);
 }
 
 void NotificationManagerTest::noServerUntilRequested()

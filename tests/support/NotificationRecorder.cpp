@@ -64,6 +64,20 @@ void NotificationRecorder::release()
     }
 }
 
+void NotificationRecorder::invokeAction(quint32 id, const QString& actionKey)
+{
+    QDBusMessage signal = QDBusMessage::createSignal(path, notificationsInterface, u"ActionInvoked"_s);
+    signal << id << actionKey;
+    m_connection.send(signal);
+}
+
+void NotificationRecorder::closeNotification(quint32 id, quint32 reason)
+{
+    QDBusMessage signal = QDBusMessage::createSignal(path, notificationsInterface, u"NotificationClosed"_s);
+    signal << id << reason;
+    m_connection.send(signal);
+}
+
 bool NotificationRecorder::handleMessage(const QDBusMessage& message, const QDBusConnection& connection)
 {
     // Introspection and properties are left to QtDBus, which asks introspect() for our part.

@@ -59,6 +59,11 @@ public:
     // The recorder's own connection, reachable also while it does not hold the service name.
     [[nodiscard]] QString uniqueName() const { return m_connection.baseService(); }
 
+    // What the server says when the user clicks an action of a notification (its "default" is the
+    // click on the notification itself), and when a notification goes away.
+    void invokeAction(quint32 id, const QString& actionKey);
+    void closeNotification(quint32 id, quint32 reason = 2);
+
     [[nodiscard]] const QList<Notification>& notifications() const { return m_notifications; }
     void clear() { m_notifications.clear(); }
 

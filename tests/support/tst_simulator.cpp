@@ -1314,6 +1314,86 @@ private Q_SLOTS:
         QVERIFY(states.contains(u"READY"_s) && states.contains(u"ERROR"_s));
         QVERIFY(withMeta && withoutMeta);
     }
+
+    // The build log of the events route: a running build's grows as the clock moves, a failed
+    // one's ends with its error and exit, and the query reads as the reference has it.
+    void buildEvents()
+    {
+        const auto events = [](const Result& r) { return QJsonDocument::fromJson(r.body).array(); };
+        const QString path = u"/v3/deployments/"_s + m_building + u"/events"_s;
+        const Result first = get(path + u"?limit=-1"_s);
+        QCOMPARE(first.code(), 200);
+        QVERIFY(first.contentType.startsWith("application/json"));
+        const QJsonArray early = events(first);
+        QVERIFY(!early.isEmpty());
+        qint64 previous = 0;
+        for (const QJsonValue& v : early) {
+            const QJsonObject e = v.toObject();
+            const QJsonObject payload = e.value(u"payload"_s).toObject();
+            QVERIFY(!e.value(u"type"_s).toString().isEmpty());
+            QCOMPARE(payload.value(u"deploymentId"_s).toString(), m_building);
+            QVERIFY(!payload.value(u"id"_s).toString().isEmpty());
+            QVERIFY(!payload.value(u"serial"_s).toString().isEmpty());
+            QCOMPARE(payload.value(u"date"_s).toInteger(), e.value(u"created"_s).toInteger());
+            QVERIFY(e.value(u"created"_s).toInteger() >= previous);
+            QVERIFY(e.value(u"created"_s).toInteger() <= T0);
+            previous = e.value(u"created"_s).toInteger();
+            QVERIFY(e.value(u"type"_s).toString() != u"exit"_s);
+        }
+        m_sim->advance(30'000);
+        const QJsonArray later = events(get(path + u"?limit=-1"_s));
+        QVERIFY(later.size() > early.size());
+        QCOMPARE(later.at(early.size() - 1), early.last());
+
+        // Backward: the newest first; limit counts from that end, since and until include their moment.
+        const QJsonArray back = events(get(path + u"?direction=backward&limit=3"_s));
+        QCOMPARE(back.size(), 3);
+        QCOMPARE(back.at(0), later.last());
+        QCOMPARE(back.at(2), later.at(later.size() - 3));
+        const qint64 t = later.at(5).toObject().value(u"created"_s).toInteger();
+        const QJsonArray since = events(get(path + u"?since="_s + QString::number(t) + u"&limit=2"_s));
+        QCOMPARE(since.size(), 2);
+        QCOMPARE(since.at(0), later.at(5));
+        const QJsonArray until = events(get(path + u"?direction=backward&until="_s + QString::number(t) + u"&limit=2"_s));
+        QCOMPARE(until.at(0), later.at(5));
+        QCOMPARE(until.at(1), later.at(4));
+
+        // A failed build, asked for by its address.
+        ApiSimulator::DeploymentSpec failed;
+        failed.projectId = u"prj_site"_s;
+        failed.created = T0 - 600'000;
+        failed.state = u"ERROR"_s;
+        failed.url = u"site-broken-alpha.vercel.app"_s;
+        const QString failedUid = m_sim->addDeployment(failed);
+        const QJsonArray tail = events(get(u"/v3/deployments/site-broken-alpha.vercel.app/events?direction=backward&limit=2"_s));
+        QCOMPARE(tail.size(), 2);
+        QCOMPARE(tail.at(0).toObject().value(u"type"_s).toString(), u"deployment-state"_s);
+        QCOMPARE(tail.at(0).toObject().value(u"payload"_s).toObject().value(u"info"_s).toObject()
+                     .value(u"readyState"_s).toString(), u"ERROR"_s);
+        QCOMPARE(tail.at(1).toObject().value(u"type"_s).toString(), u"exit"_s);
+        QVERIFY(tail.at(1).toObject().value(u"payload"_s).toObject().value(u"text"_s).toString()
+                    .contains(u"exited with 1"_s));
+        const QByteArray whole = get(u"/v3/deployments/"_s + failedUid + u"/events?limit=-1"_s).body;
+        QVERIFY(whole.contains(R"("type":"command")"));
+        QVERIFY(whole.contains(R"("type":"stderr")"));
+        QVERIFY(whole.contains("npm install"));
+        QVERIFY(whole.contains("\\u001b[33mnpm warn"));
+
+        // Only the account's own deployments, and the query's forms are checked.
+        const QString team = m_sim->addDeployment([] {
+            ApiSimulator::DeploymentSpec spec;
+            spec.account = u"team_alpha"_s;
+            spec.projectId = u"prj_app"_s;
+            spec.created = T0 - 60'000;
+            return spec;
+        }());
+        QCOMPARE(get(u"/v3/deployments/"_s + team + u"/events"_s).code(), 404);
+        QCOMPARE(get(u"/v3/deployments/"_s + team + u"/events?teamId=team_alpha"_s).code(), 200);
+        QCOMPARE(get(u"/v3/deployments/dpl_unknown/events"_s).code(), 404);
+        QCOMPARE(get(path + u"?direction=sideways"_s).code(), 400);
+        QCOMPARE(get(path + u"?limit=many"_s).code(), 400);
+        QCOMPARE(get(path, kRevoked).code(), 403);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSimulator)

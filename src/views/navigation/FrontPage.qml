@@ -49,6 +49,7 @@ Rectangle {
             objectName: "detailPage"
             store: page.store
             deployment: page.kind === "detail" ? page.destination.deployment : page.lastDetail
+            revealLog: page.kind === "detail" && page.destination.revealLog
             onBack: if (page.kind === "detail") page.back()
         }
     }

@@ -52,12 +52,30 @@ FocusScope {
                              ? store.deployment(currentDestination.deployment.uid) : null
     }
 
-    function openDetail(deployment) {
+    function openDetail(deployment, revealLog) {
         lastDetail = deployment
         setOffset(viewWidth)
-        currentDestination = NavigationDestination.detail(deployment)
+        currentDestination = NavigationDestination.detail(deployment, revealLog)
         isListPageShown = false
         animateOffset(0, slideDuration)
+    }
+
+    // A page asked for from outside (a notification): the deployment's page while the list has it,
+    // else the list, since a page of a deployment no longer loaded would show stale facts.
+    function takeNavigation() {
+        const request = PopupNavigation.take()
+        if (!request)
+            return
+        const deployment = store.deployment(request.uid)
+        if (deployment !== null) {
+            openDetail(deployment, request.revealLog)
+        } else {
+            slide.stop()
+            currentDestination = NavigationDestination.list
+            isListPageShown = true
+            isSwiping = false
+            setOffset(0)
+        }
     }
 
     function toggleSettings() {
@@ -175,7 +193,15 @@ FocusScope {
         onRowSwipe: (deltaX, phase) => RowSwipeManager.handleRowSwipe(deltaX, phase)
     }
 
-    Component.onCompleted: swipeMonitor.start()
+    Connections {
+        target: PopupNavigation
+        function onRequested() { root.takeNavigation() }
+    }
+
+    Component.onCompleted: {
+        swipeMonitor.start()
+        takeNavigation()
+    }
     Component.onDestruction: swipeMonitor.stop()
 
     Rectangle {

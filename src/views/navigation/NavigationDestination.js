@@ -6,8 +6,9 @@
 var list = Object.freeze({ kind: "list", deployment: null })
 var settings = Object.freeze({ kind: "settings", deployment: null })
 
-function detail(deployment) {
-    return Object.freeze({ kind: "detail", deployment: deployment })
+// revealLog: the page opens scrolled to the end of the build log, where a failure's error is.
+function detail(deployment, revealLog) {
+    return Object.freeze({ kind: "detail", deployment: deployment, revealLog: !!revealLog })
 }
 
 // Two details are the same page when their deployments have the same uid; nothing else counts.

@@ -13,6 +13,11 @@ Rectangle {
     // The Deployment shown, as it was when the page opened.
     property var deployment
 
+    // The page is in front in a visible popup; the build log asks the service only then.
+    property bool logActive: visible && !!Window.window && Window.window.visible
+    // Opened to show why the build failed: the page scrolls to the log's end once it has lines.
+    property bool revealLog: false
+
     // The address was copied within the last 2 seconds.
     property bool copiedURL: false
     readonly property alias isPerformingAction: actions.isPerformingAction
@@ -43,6 +48,12 @@ Rectangle {
     function scrollToTop() {
         flick.cancelFlick()
         flick.contentY = flick.originY
+    }
+
+    function revealBuildLog() {
+        const top = buildLog.mapToItem(page, 0, 0).y + page.y - 16
+        flick.contentY = Math.max(0, Math.min(top, flick.contentHeight - flick.height))
+        buildLog.showEnd()
     }
 
     function copyAddress() {
@@ -426,6 +437,25 @@ Rectangle {
                     wrapMode: Text.Wrap
                     font.pixelSize: 13
                     color: Theme.primaryText
+                }
+            }
+
+            BuildLogSection {
+                id: buildLog
+
+                Layout.fillWidth: true
+                store: root.store
+                deploymentId: root.deployment ? root.deployment.uid : ""
+                active: root.logActive
+
+                Connections {
+                    target: buildLog.log
+                    function onCountChanged() {
+                        if (root.revealLog && buildLog.log.count > 0) {
+                            root.revealLog = false
+                            Qt.callLater(root.revealBuildLog)
+                        }
+                    }
                 }
             }
 

@@ -1,0 +1,181 @@
+#include "model/BuildEvent.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace quorvane {
+namespace {
+
+struct Fields
+{
+    std::optional<QString> text;
+    std::optional<QString> id;
+    std::optional<QString> serial;
+    std::optional<qint64> date;
+    std::optional<qint64> created;
+    std::optional<QString> readyState;
+};
+
+// The keys that the wrapped form keeps in its payload and the flat form beside the type.
+Fields readFields(ObjectReader& reader)
+{
+    Fields f;
+    f.text = reader.optionalString("text"_L1);
+    f.id = reader.optionalString("id"_L1);
+    f.serial = reader.optionalString("serial"_L1);
+    f.date = reader.optionalInteger("date"_L1);
+    f.created = reader.optionalInteger("created"_L1);
+    f.readyState = reader
+                       .optionalObject("info"_L1,
+                                       [](ObjectReader& info) { return info.optionalString("readyState"_L1); })
+                       .value_or(std::nullopt);
+    return f;
+}
+
+BuildEvent decodeEvent(ObjectReader& reader)
+{
+    BuildEvent event;
+    event.type = reader.requiredString("type"_L1);
+    const Fields outer = readFields(reader);
+    const std::optional<Fields> payload = reader.optionalObject("payload"_L1, readFields);
+    const Fields& f = payload ? *payload : outer;
+    event.text = f.text.value_or(QString());
+    event.id = f.id.value_or(QString());
+    event.serial = f.serial.value_or(QString());
+    event.readyState = f.readyState.value_or(QString());
+    const std::optional<qint64> created = outer.created ? outer.created : f.date ? f.date : f.created;
+    if (!created && !reader.failed())
+        reader.fail("created"_L1, "an integer");
+    event.created = created.value_or(0);
+    return event;
+}
+
+bool isLineBreakAt(QStringView text, qsizetype i)
+{
+    return text.at(i) == u'\n';
+}
+
+} // namespace
+
+Decoded<QList<BuildEvent>> BuildEvent::listFromJson(const QByteArray& body)
+{
+    // Null, for no events yet; the JSON reader takes only an array or an object at the top.
+    if (body.trimmed() == "null")
+        return QList<BuildEvent>();
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError)
+        return unexpected(DecodingError{u"the body is not JSON: "_s + error.errorString()});
+    if (!doc.isArray())
+        return unexpected(DecodingError{u"expected an array of events, found an object"_s});
+    const QJsonArray array = doc.array();
+    QList<BuildEvent> events;
+    events.reserve(array.size());
+    auto sink = std::make_shared<std::optional<DecodingError>>();
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        const QJsonValue element = array.at(i);
+        if (element.isNull())
+            continue;
+        const QString path = u'[' + QString::number(i) + u']';
+        if (!element.isObject())
+            return unexpected(DecodingError{path + u": expected an object"_s});
+        ObjectReader reader(element.toObject(), path, sink);
+        BuildEvent event = decodeEvent(reader);
+        if (reader.failed())
+            return unexpected(reader.error());
+        events.append(std::move(event));
+    }
+    return events;
+}
+
+namespace buildlog {
+
+std::optional<BuildLogLineKind> kindOf(const BuildEvent& event)
+{
+    const QString& t = event.type;
+    if (t == "command"_L1)
+        return BuildLogLineKind::Command;
+    if (t == "stdout"_L1)
+        return BuildLogLineKind::Output;
+    if (t == "stderr"_L1 || t == "exit"_L1 || t == "fatal"_L1)
+        return BuildLogLineKind::Error;
+    // Separators between builds and state changes: shown when they say something.
+    if ((t == "delimiter"_L1 || t == "deployment-state"_L1) && !event.text.isEmpty())
+        return BuildLogLineKind::Note;
+    return std::nullopt;
+}
+
+QString plainText(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c == 0x1b || c == 0x9b) {
+            // CSI: ESC [ (or the one-byte form), parameters and intermediates, one final byte.
+            qsizetype j = i + 1;
+            if (c == 0x9b || (j < n && text.at(j) == u'[')) {
+                if (c == 0x1b)
+                    ++j;
+                while (j < n && text.at(j).unicode() >= 0x20 && text.at(j).unicode() <= 0x3f)
+                    ++j;
+                // j is the final byte (or past the end of a cut-off sequence).
+                i = std::min(j, n - 1);
+                continue;
+            }
+            // OSC, DCS, SOS, PM, APC: a string up to BEL or ESC backslash.
+            if (j < n && (text.at(j) == u']' || text.at(j) == u'P' || text.at(j) == u'X' ||
+                          text.at(j) == u'^' || text.at(j) == u'_')) {
+                ++j;
+                while (j < n && text.at(j) != u'\a' && !(text.at(j) == u'\x1b' && j + 1 < n && text.at(j + 1) == u'\\'))
+                    ++j;
+                if (j < n && text.at(j) == u'\x1b')
+                    ++j;
+                i = std::min(j, n - 1);
+                continue;
+            }
+            // Character set selection takes one more character; anything else is ESC and one.
+            if (j < n && (text.at(j) == u'(' || text.at(j) == u')' || text.at(j) == u'#'))
+                ++j;
+            i = std::min(j, n - 1);
+            continue;
+        }
+        if (c == u'\t' || (c >= 0x20 && c != 0x7f && !(c >= 0x80 && c < 0xa0)))
+            out.append(QChar(c));
+    }
+    return out;
+}
+
+QList<BuildLogLine> linesOf(const BuildEvent& event)
+{
+    QList<BuildLogLine> lines;
+    const std::optional<BuildLogLineKind> kind = kindOf(event);
+    if (!kind)
+        return lines;
+    const QStringView text(event.text);
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    while (start <= n) {
+        qsizetype end = start;
+        while (end < n && !isLineBreakAt(text, end))
+            ++end;
+        // A final line break ends the last line; it does not open another.
+        if (end == n && start == n && start > 0)
+            break;
+        QStringView piece = text.sliced(start, end - start);
+        if (piece.endsWith(u'\r'))
+            piece.chop(1);
+        if (const qsizetype cr = piece.lastIndexOf(u'\r'); cr >= 0)
+            piece = piece.sliced(cr + 1);
+        lines.append({plainText(piece), *kind});
+        start = end + 1;
+    }
+    return lines;
+}
+
+} // namespace buildlog
+
+} // namespace quorvane
