@@ -105,7 +105,7 @@ void LongListTest::openDetail(const QString& uid)
 {
     const QVariant record = f->store->deployment(uid);
     QVERIFY(record.isValid() && !record.isNull());
-    QVERIFY(QMetaObject::invokeMethod(main, "openDetail", Q_ARG(QVariant, record)));
+    QVERIFY(QMetaObject::invokeMethod(main, "openDetail", Q_ARG(QVariant, record), Q_ARG(QVariant, false)));
     QTRY_COMPARE_WITH_TIMEOUT(main->findChild<QQuickItem*>(u"frontPage"_s)->x(), 0.0, 2000);
 }
 
