@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import com.quorvane.components
 import com.quorvane.views.list
 
@@ -87,10 +86,11 @@ FocusScope {
         visible: root.shownState === "loading"
         spacing: 16
 
-        BusyIndicator {
+        Spinner {
+            objectName: "loadingSpinner"
             anchors.horizontalCenter: parent.horizontalCenter
-            running: parent.visible
-            scale: 0.8
+            width: 26
+            height: 26
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -234,7 +234,10 @@ FocusScope {
         boundsBehavior: Flickable.StopAtBounds
         model: deployments
 
-        ScrollBar.vertical: ScrollBar {}
+        GeistScrollBar {
+            flickable: list
+            Accessible.name: "Deployments"
+        }
 
         function pick(index) {
             list.currentIndex = Math.max(0, Math.min(list.count - 1, index))

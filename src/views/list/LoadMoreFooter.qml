@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import com.quorvane.components
 
 // The end of the list while older pages exist: a spinner that loads the next page as soon as it
@@ -52,13 +51,13 @@ Item {
         onClicked: footer.load()
     }
 
-    BusyIndicator {
+    Spinner {
         id: spinner
 
         objectName: "loadMoreSpinner"
         anchors.centerIn: parent
         visible: !footer.showsButton
-        running: visible && footer.onScreen
+        running: footer.onScreen
         implicitWidth: 20
         implicitHeight: 20
     }

@@ -1,6 +1,5 @@
 import QtQuick
 import com.quorvane.components
-import com.quorvane.views.screens
 
 // The whole interface: the sign-in page while signed out, the main view while signed in.
 Rectangle {
@@ -16,10 +15,31 @@ Rectangle {
     color: Theme.pageBackground
 
     Loader {
+        id: page
+
+        // The sign-in page is made from its file, only while signed out: it holds the token field,
+        // a Qt Quick Controls text field, and naming its type here would load the Controls into
+        // every signed-in session.
+        function choose() {
+            if (root.store.isAuthenticated) {
+                page.source = ""
+                page.sourceComponent = mainPage
+            } else {
+                page.sourceComponent = null
+                page.setSource("qrc:/qt/qml/com/quorvane/views/screens/LoginView.qml", { store: root.store })
+            }
+        }
+
         anchors.fill: parent
         // The page gets the keyboard: Escape goes back from a page before it closes the popup.
         focus: true
-        sourceComponent: root.store.isAuthenticated ? mainPage : signInPage
+        Component.onCompleted: choose()
+    }
+
+    Connections {
+        target: root.store
+
+        function onIsAuthenticatedChanged() { page.choose() }
     }
 
     Component {
@@ -27,13 +47,6 @@ Rectangle {
         MainView {
             store: root.store
             showSettings: root.showSettings
-        }
-    }
-
-    Component {
-        id: signInPage
-        LoginView {
-            store: root.store
         }
     }
 }

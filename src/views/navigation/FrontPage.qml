@@ -26,11 +26,15 @@ Rectangle {
         onWheel: wheel => wheel.accepted = true
     }
 
+    // The page behind the list (the last deployment shown, for a swipe that reveals it again) is
+    // kept only while the popup is open: a closed popup holds no page it does not show.
+    readonly property bool popupShown: !!page.Window.window && page.Window.window.visible
+
     Loader {
         anchors.fill: parent
         focus: true
         sourceComponent: page.kind === "settings" ? settingsPage
-                       : page.kind === "detail" || page.lastDetail ? detailPage : null
+                       : page.kind === "detail" || (page.lastDetail && page.popupShown) ? detailPage : null
     }
 
     Component {

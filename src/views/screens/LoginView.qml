@@ -91,7 +91,10 @@ Rectangle {
         contentHeight: Math.max(height, page.implicitHeight)
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        GeistScrollBar {
+            flickable: flick
+            Accessible.name: "Sign in"
+        }
 
         ColumnLayout {
             id: page
