@@ -56,6 +56,8 @@ private:
     [[nodiscard]] bool usesPointerGrab() const;
     void grabPointer(int attemptsLeft);
     void onActiveChanged();
+    void releaseFrameBuffers();
+    void restoreSize();
 
     PopoverContentController& m_content;
     std::unique_ptr<QQuickView> m_view;
