@@ -46,6 +46,9 @@ protected:
 
 Popover::Popover(PopoverContentController& content, QObject* parent) : QObject(parent), m_content(content)
 {
+    m_releaseTimer.setSingleShot(true);
+    m_releaseTimer.setInterval(releaseAfterMs);
+    connect(&m_releaseTimer, &QTimer::timeout, this, &Popover::releaseFrameBuffers);
     // A menu of the popup's own takes the pointer grab and activation; neither means the user
     // clicked elsewhere, and both come back when it closes.
     auto& menus = PopupMenus::shared();
@@ -113,8 +116,10 @@ bool Popover::ensureView()
     connect(view.get(), &QWindow::activeChanged, this, &Popover::onActiveChanged);
     connect(view.get(), &QWindow::visibleChanged, this, &Popover::shownChanged);
     connect(view.get(), &QWindow::visibleChanged, this, [this](bool visible) {
-        if (!visible) {
-            releaseFrameBuffers();
+        if (visible) {
+            m_releaseTimer.stop();
+        } else {
+            m_releaseTimer.start();
         }
     });
     connect(view.get(), &QQuickWindow::frameSwapped, this, [this] {

@@ -1,7 +1,7 @@
 // What the popup keeps loaded: a signed-in session that has shown the list, a deployment and the
 // settings holds no Qt Quick Controls (the sign-in page, which needs them, is made only when shown)
 // and draws its symbols from the icon font's mapped TrueType file; once hidden it keeps no page it
-// does not show; shown again it is as it was.
+// does not show and, a while later, no window-sized frame buffers; shown again it is as it was.
 #include "ShellFixture.h"
 #include "components/IconFont.h"
 #include "components/SoftwareRendering.h"
@@ -98,6 +98,11 @@ void PopoverFootprintTest::signedInSessionLoadsNoControls()
     QVERIFY(!delegate.popover()->isShown());
     QTRY_VERIFY(!main->findChild<QQuickItem*>(u"detailPage"_s));
     QVERIFY(main->findChild<QQuickItem*>(u"deploymentList"_s));
+    // A while later its window shrinks to give back the renderer's buffers; the scene inside
+    // keeps its size, so nothing is laid out again.
+    QTRY_COMPARE_WITH_TIMEOUT(view->size(), QSize(1, 1), Popover::releaseAfterMs + 5000);
+    QCOMPARE(view->rootObject()->size(), QSizeF(Popover::contentSize));
+    QCOMPARE(list->height(), listHeight);
 
     // Shown again: the same scene at its size, scrolled where it was, and the last page still there
     // to be revealed.

@@ -20,8 +20,15 @@ Rectangle {
         // The sign-in page is made from its file, only while signed out: it holds the token field,
         // a Qt Quick Controls text field, and naming its type here would load the Controls into
         // every signed-in session.
+        // Which page the loader holds: "main", "signIn" or "" before the first.
+        property string shown: ""
+
         function choose() {
-            if (root.store.isAuthenticated) {
+            const wanted = root.store.isAuthenticated ? "main" : "signIn"
+            if (wanted === page.shown)
+                return
+            page.shown = wanted
+            if (wanted === "main") {
                 page.source = ""
                 page.sourceComponent = mainPage
             } else {
