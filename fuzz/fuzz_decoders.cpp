@@ -1,4 +1,4 @@
-#include "api/VercelAPI.h"
+#include "api/APIError.h"
 #include "model/Account.h"
 #include "model/Deployment.h"
 
@@ -17,6 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)UserResponse::fromJson(body);
     (void)TeamsResponse::fromJson(body);
     (void)ProjectsResponse::fromJson(body);
-    (void)VercelAPI::errorForResponse(403, body).errorDescription();
+    (void)APIError::forResponse(403, body).errorDescription();
     return 0;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, running and testing need (and, with "bench",
-# what the benchmarks use).
+# what the benchmarks use; with "gnome", GNOME Shell for its tray run), and generates the locales
+# that the tests format in.
 # Idempotent: when everything is present it only checks and returns. The package manager's own
 # output goes to a log that is shown only when it fails.
 # RUNTIME_PACKAGES are also the .deb's run-time dependencies (cmake/Packaging.cmake); a test
@@ -21,18 +22,27 @@ RUNTIME_PACKAGES=(
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
   fonts-dejavu-core fonts-material-design-icons-iconfont
 )
+# Every program a test runs: CPack's .deb needs file, the locale rows need locales, the fuzz
+# build clang with its libFuzzer runtime.
 TEST_PACKAGES=(
   dbus dbus-bin gnome-keyring libsecret-tools
-  qml6-module-qttest xvfb trayer xdotool x11-utils x11-apps python3 at-spi2-core
-  desktop-file-utils appstream dpkg-dev
+  qml6-module-qttest xvfb trayer xdotool x11-utils x11-apps python3 at-spi2-core python3-pyatspi
+  desktop-file-utils appstream dpkg-dev file locales
+  clang libclang-rt-14-dev
+  sway xwayland waybar grim wtype
 )
+# Locales the tests format in; generated once, as a new system has only C.UTF-8.
+TEST_LOCALES=(de_DE.UTF-8)
 BENCH_PACKAGES=(valgrind)
+# For the GNOME Shell run of the tray item (tests/e2e/gnome-e2e.sh), which CTest does not run.
+GNOME_PACKAGES=(gnome-shell gnome-shell-extension-appindicator)
 
 case "${1:-all}" in
   build) wanted=("${BUILD_PACKAGES[@]}" "${RUNTIME_PACKAGES[@]}") ;;
   all) wanted=("${BUILD_PACKAGES[@]}" "${RUNTIME_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
   bench) wanted=("${BUILD_PACKAGES[@]}" "${RUNTIME_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${BENCH_PACKAGES[@]}") ;;
-  *) echo "usage: $0 [build|all|bench]" >&2; exit 2 ;;
+  gnome) wanted=("${BUILD_PACKAGES[@]}" "${RUNTIME_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${GNOME_PACKAGES[@]}") ;;
+  *) echo "usage: $0 [build|all|bench|gnome]" >&2; exit 2 ;;
 esac
 
 missing=()
@@ -41,15 +51,26 @@ for pkg in "${wanted[@]}"; do
     missing+=("$pkg")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+
+# A locale is there when `locale -a` lists it, spelled utf8 there.
+missing_locales() {
+  [ "$1" = all ] || [ "$1" = bench ] || [ "$1" = gnome ] || return 0
+  local available loc
+  available=$(locale -a 2>/dev/null || true)
+  for loc in "${TEST_LOCALES[@]}"; do
+    grep -qix "${loc%.UTF-8}.utf8" <<<"$available" || echo "$loc"
+  done
+}
+locales_wanted=$(missing_locales "${1:-all}")
+[ ${#missing[@]} -eq 0 ] && [ -z "$locales_wanted" ] && exit 0
 
 if [ "$(id -u)" -eq 0 ]; then
   SUDO=()
 elif command -v sudo >/dev/null; then
   SUDO=(sudo)
 else
-  echo "Missing packages: ${missing[*]}" >&2
-  echo "Install them as root (apt-get install ${missing[*]}), or install sudo." >&2
+  echo "Missing packages: ${missing[*]}; missing locales: ${locales_wanted:-none}" >&2
+  echo "Install them as root (apt-get install ${missing[*]}; localedef -i de_DE -f UTF-8 de_DE.UTF-8), or install sudo." >&2
   exit 1
 fi
 
@@ -57,13 +78,29 @@ fi
 [ ${#SUDO[@]} -eq 0 ] || sudo -v
 
 log=$(mktemp "${TMPDIR:-/tmp}/quorvane-apt.XXXXXXXX")
-echo "Installing ${#missing[@]} Debian packages: ${missing[*]}"
-# Through env, as sudo would drop an exported variable.
-apt=("${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get)
-if ! { "${apt[@]}" update -qq && "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing ${#missing[@]} Debian packages: ${missing[*]}"
+  # Through env, as sudo would drop an exported variable.
+  apt=("${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get)
+  if ! { "${apt[@]}" update -qq && "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
     echo "apt-get failed; its output (kept in $log):" >&2
     cat "$log" >&2
     exit 1
+  fi
+  echo "Installed."
+fi
+# Straight into the locale archive: locale-gen would also rebuild every locale /etc/locale.gen names.
+for loc in $(missing_locales "${1:-all}"); do
+  echo "Generating the $loc locale"
+  if ! "${SUDO[@]}" localedef -i "${loc%%.*}" -f "${loc#*.}" "$loc" >"$log" 2>&1; then
+    echo "localedef failed; its output (kept in $log):" >&2
+    cat "$log" >&2
+    exit 1
+  fi
+done
+remaining=$(missing_locales "${1:-all}")
+if [ -n "$remaining" ]; then
+  echo "The locales $remaining are still not available after localedef." >&2
+  exit 1
 fi
 rm -f "$log"
-echo "Installed."

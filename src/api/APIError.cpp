@@ -1,6 +1,38 @@
 #include "api/APIError.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace quorvane {
+
+APIError APIError::forResponse(int statusCode, const QByteArray& body)
+{
+    struct EnvelopeError
+    {
+        std::optional<QString> message;
+        std::optional<bool> invalidToken;
+    };
+    // The envelope counts only when every field it has is of the right type; a body that
+    // fails to read is simply no envelope.
+    const auto envelope = decodeBody(body, [](ObjectReader& reader) {
+        return reader.optionalObject("error"_L1, [](ObjectReader& error) {
+            EnvelopeError e;
+            e.message = error.optionalString("message"_L1);
+            e.invalidToken = error.optionalBoolean("invalidToken"_L1);
+            return e;
+        });
+    });
+
+    if (statusCode == 401)
+        return APIError::invalidToken();
+    if (!envelope || !envelope->has_value())
+        return APIError::httpError(statusCode, std::nullopt);
+    const EnvelopeError& error = **envelope;
+    // Only the service's own verdict on the token ends a session: a "missing token" answer (a
+    // proxy that strips the header, say) is shown, and the stored token is kept.
+    if (error.invalidToken.value_or(false))
+        return APIError::invalidToken();
+    return APIError::httpError(statusCode, error.message);
+}
 
 APIError APIError::httpError(int statusCode, std::optional<QString> message)
 {

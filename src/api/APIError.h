@@ -34,6 +34,8 @@ public:
     static APIError noToken() { return APIError(Kind::NoToken); }
     static APIError invalidToken() { return APIError(Kind::InvalidToken); }
     static APIError invalidResponse() { return APIError(Kind::InvalidResponse); }
+    // The error a non-2xx response stands for, read from the service's error envelope.
+    static APIError forResponse(int statusCode, const QByteArray& body);
 
     [[nodiscard]] Kind kind() const { return m_kind; }
     // HTTP status of an httpError, 0 otherwise.

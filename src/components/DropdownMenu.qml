@@ -40,6 +40,8 @@ DropdownTrigger {
 
     // Makes the item part of the accessibility tree; DropdownTrigger answers what it holds.
     Accessible.role: Accessible.ComboBox
+    // Out of the accessibility tree while hidden or scrolled out of view.
+    Accessible.ignored: !visible || !InView.shown
 
     Keys.onPressed: event => {
         // Modifiers are ignored: Shift+Return opens it too.
@@ -59,13 +61,9 @@ DropdownTrigger {
         onPressed: root.open()
     }
 
-    Rectangle {
-        objectName: "focusRing"
-        anchors.fill: parent
-        radius: 8
-        color: "transparent"
-        border.width: 2
-        border.color: Theme.accentBlue
-        visible: root.activeFocus
+    // Inside the control, which may fill a clipping card.
+    FocusRing {
+        gap: -2
+        controlRadius: 8
     }
 }

@@ -10,7 +10,11 @@ namespace quorvane {
 
 namespace {
 
-class DropdownTriggerAccessible : public QAccessibleObject, public QAccessibleActionInterface
+// The choice is also its text: AT-SPI carries no value text, and screen readers read a combo
+// box's choice from its text.
+class DropdownTriggerAccessible : public QAccessibleObject,
+                                  public QAccessibleActionInterface,
+                                  public QAccessibleTextInterface
 {
 public:
     explicit DropdownTriggerAccessible(DropdownTrigger* trigger) : QAccessibleObject(trigger)
@@ -24,6 +28,9 @@ public:
     {
         if (type == QAccessible::ActionInterface) {
             return static_cast<QAccessibleActionInterface*>(this);
+        }
+        if (type == QAccessible::TextInterface) {
+            return static_cast<QAccessibleTextInterface*>(this);
         }
         return nullptr;
     }
@@ -96,6 +103,36 @@ public:
     }
 
     [[nodiscard]] QStringList keyBindingsForAction(const QString& /*name*/) const override { return {}; }
+
+    // Read-only text: the current choice, without selection or caret.
+    void selection(int /*selectionIndex*/, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = 0;
+    }
+    [[nodiscard]] int selectionCount() const override { return 0; }
+    void addSelection(int /*startOffset*/, int /*endOffset*/) override {}
+    void removeSelection(int /*selectionIndex*/) override {}
+    void setSelection(int /*selectionIndex*/, int /*startOffset*/, int /*endOffset*/) override {}
+    [[nodiscard]] int cursorPosition() const override { return 0; }
+    void setCursorPosition(int /*position*/) override {}
+    [[nodiscard]] QString text(int startOffset, int endOffset) const override
+    {
+        const QString value = trigger()->accessibleValue();
+        const int start = qBound(0, startOffset, int(value.size()));
+        const int end = endOffset < 0 ? int(value.size()) : qBound(start, endOffset, int(value.size()));
+        return value.mid(start, end - start);
+    }
+    [[nodiscard]] int characterCount() const override { return int(trigger()->accessibleValue().size()); }
+    [[nodiscard]] QRect characterRect(int /*offset*/) const override { return {}; }
+    [[nodiscard]] int offsetAtPoint(const QPoint& /*point*/) const override { return -1; }
+    void scrollToSubstring(int /*startIndex*/, int /*endIndex*/) override {}
+    [[nodiscard]] QString attributes(int offset, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = offset;
+        *endOffset = offset;
+        return {};
+    }
 };
 
 QAccessibleInterface* dropdownTriggerFactory(const QString& className, QObject* object)

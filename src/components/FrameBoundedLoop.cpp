@@ -1,21 +1,14 @@
 #include "components/FrameBoundedLoop.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace quorvane {
 
-namespace {
-// Above this the motion would be no cheaper than the animation driver's own.
-constexpr int highestRate = 60;
-} // namespace
+FrameBoundedLoop::FrameBoundedLoop(QObject* parent) : QObject(parent) {}
 
-FrameBoundedLoop::FrameBoundedLoop(QObject* parent) : QObject(parent)
+FrameBoundedLoop::~FrameBoundedLoop()
 {
-    // Precise: even steps look smoother than steps the system may shift by a few milliseconds.
-    m_timer.setTimerType(Qt::PreciseTimer);
-    m_timer.setInterval(1000 / m_framesPerSecond);
-    connect(&m_timer, &QTimer::timeout, this, &FrameBoundedLoop::step);
+    detach();
 }
 
 void FrameBoundedLoop::setRunning(bool running)
@@ -26,11 +19,23 @@ void FrameBoundedLoop::setRunning(bool running)
     if (running) {
         m_clock.start();
         setProgress(m_easing.valueForProgress(0));
-        m_timer.start();
+        m_frames = &FrameClock::shared();
+        connect(m_frames, &FrameClock::frame, this, &FrameBoundedLoop::step);
+        m_frames->addFrameUser();
     } else {
-        m_timer.stop();
+        detach();
     }
     Q_EMIT runningChanged();
+}
+
+void FrameBoundedLoop::detach()
+{
+    if (!m_frames) {
+        return;
+    }
+    disconnect(m_frames, &FrameClock::frame, this, &FrameBoundedLoop::step);
+    m_frames->removeFrameUser();
+    m_frames = nullptr;
 }
 
 void FrameBoundedLoop::setDuration(int ms)
@@ -41,17 +46,6 @@ void FrameBoundedLoop::setDuration(int ms)
     }
     m_duration = ms;
     Q_EMIT durationChanged();
-}
-
-void FrameBoundedLoop::setFramesPerSecond(int rate)
-{
-    rate = std::clamp(rate, 1, highestRate);
-    if (rate == m_framesPerSecond) {
-        return;
-    }
-    m_framesPerSecond = rate;
-    m_timer.setInterval(1000 / rate);
-    Q_EMIT framesPerSecondChanged();
 }
 
 void FrameBoundedLoop::setEasing(const QEasingCurve& easing)

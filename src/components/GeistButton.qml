@@ -20,15 +20,19 @@ Item {
     activeFocusOnTab: true
 
     Accessible.role: Accessible.Button
+    // Out of the accessibility tree while hidden or scrolled out of view.
+    Accessible.ignored: !visible || !InView.shown
     Accessible.name: text
     Accessible.focusable: true
     Accessible.onPressAction: button.clicked()
 
     Keys.onPressed: event => {
-        if (!event.isAutoRepeat
-                && (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter)) {
+        if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+            // A held key clicks once; its repeats are taken too, so that none reaches an owner that
+            // would read Return as something else.
             event.accepted = true
-            button.clicked()
+            if (!event.isAutoRepeat)
+                button.clicked()
         }
     }
 
@@ -85,13 +89,15 @@ Item {
                 case "ghost":
                     return Theme.primaryText
                 case "error":
-                    return "#ffffff"
+                    return Theme.errorButtonLabel
                 default:
                     return Theme.pageBackground
                 }
             }
         }
     }
+
+    FocusRing {}
 
     MouseArea {
         id: mouse

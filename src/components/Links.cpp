@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QJSEngine>
 #include <QQmlEngine>
+#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
@@ -44,10 +45,23 @@ bool Links::open(const QString& address)
     return url.isValid() && QDesktopServices::openUrl(url);
 }
 
+bool Links::isSecureWebAddress(const QString& address)
+{
+    return webAddress(address).scheme().compare("https"_L1, Qt::CaseInsensitive) == 0;
+}
+
+bool Links::openSecure(const QString& address)
+{
+    return isSecureWebAddress(address) && open(address);
+}
+
 QString Links::displayAddress(const QString& url)
 {
+    // The field holds a host name; a web scheme in front of it, in any case, is not part of it.
+    static const QRegularExpression scheme(u"^(https?://)+"_s, QRegularExpression::CaseInsensitiveOption);
     QString host = url;
-    return host.remove(u"https://"_s);
+    host.remove(scheme);
+    return host.remove(u"https://"_s, Qt::CaseInsensitive);
 }
 
 QString Links::deploymentAddress(const QString& url)

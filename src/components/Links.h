@@ -28,9 +28,14 @@ public:
     Q_INVOKABLE [[nodiscard]] static bool isWebAddress(const QString& address);
     // Opens the address in the default browser when it is a web address; false when it was not.
     Q_INVOKABLE static bool open(const QString& address);
-    // "https://" and the host name of a deployment, whatever prefixes the service sent with it.
+    // The same for https addresses only, for fields that must not send the user anywhere in the
+    // clear (the inspector's page, where the user is signed in to the service).
+    Q_INVOKABLE [[nodiscard]] static bool isSecureWebAddress(const QString& address);
+    Q_INVOKABLE static bool openSecure(const QString& address);
+    // "https://" and the host name of a deployment, whatever scheme the service sent with it.
     Q_INVOKABLE [[nodiscard]] static QString deploymentAddress(const QString& url);
-    // The host name shown for a deployment: its url without any "https://".
+    // The host name shown for a deployment: its url without a leading "http://" or "https://", nor
+    // any "https://" further on.
     Q_INVOKABLE [[nodiscard]] static QString displayAddress(const QString& url);
 
 private:

@@ -6,7 +6,10 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QPainter>
 #include <QPalette>
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QWindow>
@@ -37,6 +40,53 @@ QPalette menuPalette(bool dark)
     palette.setColor(QPalette::Highlight, actionBlue().resolved(true));
     palette.setColor(QPalette::HighlightedText, Qt::white);
     return palette;
+}
+
+// The desktop style draws a menu's edge and its separators as shades of the menu's own fill, which
+// on a dark fill leaves them invisible; these are drawn in the palette's menu line instead.
+class MenuStyle : public QProxyStyle
+{
+public:
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        // Fusion draws the edge with the panel, others as the frame.
+        if (element == PE_PanelMenu || element == PE_FrameMenu) {
+            if (element == PE_PanelMenu) {
+                QProxyStyle::drawPrimitive(element, option, painter, widget);
+            }
+            painter->save();
+            painter->setPen(QPen(line(), 1));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+            painter->restore();
+            return;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (element == CE_MenuItem && item != nullptr && item->menuItemType == QStyleOptionMenuItem::Separator) {
+            const QRect r = option->rect;
+            const int margin = 5;
+            painter->fillRect(QRect(r.left() + margin, r.center().y(), r.width() - 2 * margin, 1), line());
+            return;
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
+private:
+    [[nodiscard]] static QColor line() { return menuLine().resolved(Theme::shared().dark()); }
+};
+
+QStyle* menuStyle()
+{
+    // Follows the application style; a widget does not own the style it is given.
+    static auto* style = new MenuStyle;
+    return style;
 }
 
 // A title shown as it is: QMenu takes "&" for a mnemonic mark and a tab for the start of the
@@ -109,6 +159,7 @@ bool NativeMenu::popup(QQuickItem* anchor, qreal x, qreal y, const QJSValue& sec
 
     auto* menu = new QMenu;
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setStyle(menuStyle());
     menu->setPalette(menuPalette(Theme::shared().dark()));
     for (const Entry& line : lines) {
         if (line.separator) {

@@ -145,7 +145,7 @@ AdaptiveColor adaptiveColor(QStringView light, QStringView dark)
 
 const AdaptiveColor& actionBlue()
 {
-    static const AdaptiveColor color = adaptiveColor(u"0070F7", u"0071F6");
+    static const AdaptiveColor color = adaptiveColor(u"0070F7", u"006EF0");
     return color;
 }
 
@@ -171,6 +171,34 @@ const AdaptiveColor& warningAmber()
 {
     static const AdaptiveColor color = adaptiveColor(u"A64F00", u"FF9900");
     return color;
+}
+
+const AdaptiveColor& switchTrackOff()
+{
+    static const AdaptiveColor color = adaptiveColor(u"858585", u"6B6B6B");
+    return color;
+}
+
+const AdaptiveColor& menuLine()
+{
+    static const AdaptiveColor color = adaptiveColor(u"8F8F8F", u"737373");
+    return color;
+}
+
+const AdaptiveColor& errorButtonLabel()
+{
+    static const AdaptiveColor color = adaptiveColor(u"FFFFFF", u"0A0A0A");
+    return color;
+}
+
+QColor spinnerDot()
+{
+    return colorFromHex(u"8F8F8F");
+}
+
+const AdaptiveColor& focusRing()
+{
+    return accentBlue();
 }
 
 } // namespace quorvane

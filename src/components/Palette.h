@@ -27,4 +27,17 @@ struct AdaptiveColor
 [[nodiscard]] const AdaptiveColor& errorRed();
 [[nodiscard]] const AdaptiveColor& warningAmber();
 
+// Colours chosen for contrast: each stands at least 3 : 1 against what surrounds it (a control or
+// its edge) or 4.5 : 1 against its fill (a label), in both appearances.
+// The track of a switch that is off, on a card.
+[[nodiscard]] const AdaptiveColor& switchTrackOff();
+// The edge of a native menu and the lines between its sections, against the menu's fill.
+[[nodiscard]] const AdaptiveColor& menuLine();
+// The label of a button filled with errorRed.
+[[nodiscard]] const AdaptiveColor& errorButtonLabel();
+// The dots of a spinner, on the page or a card.
+[[nodiscard]] QColor spinnerDot();
+// The keyboard focus ring, on the page, a card or a highlighted row.
+[[nodiscard]] const AdaptiveColor& focusRing();
+
 } // namespace quorvane

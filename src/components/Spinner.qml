@@ -1,11 +1,12 @@
 import QtQuick
+import com.quorvane.components
 
 // The indeterminate progress indicator of every place that waits: twelve spokes fading round a
 // circle. Size it with width and height; it turns only while it can be seen.
 Item {
     id: spinner
 
-    property color color: "#8f8f8f"
+    property color color: Theme.spinnerDot
     // Lets a spinner that is shown but out of sight (scrolled away) keep still.
     property bool running: true
     readonly property bool turning: turn.running
@@ -14,6 +15,8 @@ Item {
     implicitHeight: 14
 
     Accessible.role: Accessible.Animation
+    // Out of the accessibility tree while hidden or scrolled out of view.
+    Accessible.ignored: !visible || !InView.shown
     Accessible.name: "Working"
 
     Item {

@@ -61,6 +61,13 @@ class Theme : public QObject
     Q_PROPERTY(QColor greenBadgeFill READ greenBadgeFill NOTIFY darkChanged)
     Q_PROPERTY(QColor blueBadgeFill READ blueBadgeFill NOTIFY darkChanged)
 
+    // Colours chosen for contrast (see Palette.h).
+    Q_PROPERTY(QColor switchTrackOff READ switchTrackOff NOTIFY darkChanged)
+    Q_PROPERTY(QColor menuLine READ menuLine NOTIFY darkChanged)
+    Q_PROPERTY(QColor errorButtonLabel READ errorButtonLabel NOTIFY darkChanged)
+    Q_PROPERTY(QColor spinnerDot READ spinnerDot CONSTANT)
+    Q_PROPERTY(QColor focusRing READ focusRing NOTIFY darkChanged)
+
     // The family of the icon font that symbol() glyphs are drawn with.
     Q_PROPERTY(QString iconFont READ iconFont CONSTANT)
 
@@ -94,9 +101,15 @@ public:
 
     [[nodiscard]] QColor neutralDot() const { return adaptive(u"EAEAEA", u"333333"); }
     [[nodiscard]] QColor failedDot() const { return adaptive(u"EE0000", u"FF0000"); }
-    [[nodiscard]] QColor greenBadgeText() const { return adaptive(u"107D32", u"00CA52"); }
+    [[nodiscard]] QColor greenBadgeText() const { return adaptive(u"0F7A31", u"00CA52"); }
     [[nodiscard]] QColor greenBadgeFill() const { return adaptive(u"D7F5D9", u"003011"); }
     [[nodiscard]] QColor blueBadgeFill() const { return adaptive(u"DFEDFC", u"002552"); }
+
+    [[nodiscard]] QColor switchTrackOff() const { return quorvane::switchTrackOff().resolved(dark()); }
+    [[nodiscard]] QColor menuLine() const { return quorvane::menuLine().resolved(dark()); }
+    [[nodiscard]] QColor errorButtonLabel() const { return quorvane::errorButtonLabel().resolved(dark()); }
+    [[nodiscard]] static QColor spinnerDot() { return quorvane::spinnerDot(); }
+    [[nodiscard]] QColor focusRing() const { return quorvane::focusRing().resolved(dark()); }
 
     [[nodiscard]] QString iconFont() const { return m_iconFont; }
 

@@ -11,5 +11,6 @@ SharpTriangle {
     fillColor: Theme.primaryText
 
     Accessible.role: Accessible.Graphic
+    Accessible.ignored: !visible || !InView.shown
     Accessible.name: "Vercel"
 }

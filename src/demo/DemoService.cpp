@@ -106,7 +106,9 @@ void DemoService::seedAccount()
     const QString northwind = m_sim.newTeamId();
     const QString orbit = m_sim.newTeamId();
     m_sim.addTeam(northwind, u"northwind"_s, u"Northwind Studio"_s);
-    m_sim.addTeam(orbit, u"orbit-labs"_s, u"Orbit Labs"_s);
+    m_sim.addTeam(orbit, u"orbit-labs"_s, u"Orbit Labs"_s, {}, u"DEVELOPER"_s);
+    // A team whose two-factor rule the user has not met: listed in the limited form, unreadable.
+    m_sim.addTeam(m_sim.newTeamId(), u"halcyon"_s, u"Halcyon Partners"_s, {u"mfa"_s}, u"MEMBER"_s);
 
     struct Seed
     {
@@ -184,7 +186,11 @@ void DemoService::seedHistory(const QString& account, qint64 now)
         std::shuffle(members.begin(), members.end(), m_random);
         for (size_t member : members) {
             const int k = int(slots.size());
-            const QString state = k % 7 == 2 ? u"ERROR"_s : k % 11 == 6 ? u"CANCELED"_s : u"READY"_s;
+            // In a team, a push by an author who is no member of it is blocked.
+            const QString state = k % 7 == 2                          ? u"ERROR"_s
+                                  : k % 11 == 6                       ? u"CANCELED"_s
+                                  : !account.isEmpty() && k % 13 == 9 ? u"BLOCKED"_s
+                                                                      : u"READY"_s;
             // A project's newest production deployment is its live one, so it must have been ready.
             bool production = m_random.generateDouble() < historyProductionShare;
             if (production && !hasProduction.contains(member) && state != "READY"_L1)
@@ -295,9 +301,9 @@ void DemoService::addNext()
     ApiSimulator::DeploymentSpec deployment = newDeployment(project, production, git, -1);
     deployment.readyStateOnly = m_random.generateDouble() < 0.25;
     const bool fails = m_random.generateDouble() < m_timing.failureRatio;
-    deployment.lifecycle = ApiSimulator::Lifecycle{between(m_timing.minQueued, m_timing.maxQueued),
-                                                   between(m_timing.minBuilding, m_timing.maxBuilding),
-                                                   fails ? u"ERROR"_s : u"READY"_s};
+    deployment.lifecycle = ApiSimulator::Lifecycle{
+        between(m_timing.minQueued, m_timing.maxQueued), between(m_timing.minBuilding, m_timing.maxBuilding),
+        fails ? u"ERROR"_s : u"READY"_s, 0, between(m_timing.minInitializing, m_timing.maxInitializing)};
     const QString uid = m_sim.addDeployment(deployment);
     m_generated.push_back({uid, project.id, production});
     dropOldGenerated();
@@ -314,9 +320,9 @@ void DemoService::scheduleNext(std::chrono::milliseconds delay)
 // Redeploys succeed: a user who asks for one should see it through, not a coin toss.
 void DemoService::rollRedeployLifecycle()
 {
-    m_sim.setRedeployLifecycle(ApiSimulator::Lifecycle{between(m_timing.minQueued, m_timing.maxQueued),
-                                                       between(m_timing.minBuilding, m_timing.maxBuilding),
-                                                       u"READY"_s});
+    m_sim.setRedeployLifecycle(ApiSimulator::Lifecycle{
+        between(m_timing.minQueued, m_timing.maxQueued), between(m_timing.minBuilding, m_timing.maxBuilding),
+        u"READY"_s, 0, between(m_timing.minInitializing, m_timing.maxInitializing)});
 }
 
 void DemoService::dropOldGenerated()

@@ -24,6 +24,8 @@ struct DemoTiming
     std::chrono::milliseconds maxInterval{80'000};
     std::chrono::milliseconds minQueued{2'000};
     std::chrono::milliseconds maxQueued{6'000};
+    std::chrono::milliseconds minInitializing{1'000}; // INITIALIZING, between the queue and the build
+    std::chrono::milliseconds maxInitializing{3'000};
     std::chrono::milliseconds minBuilding{20'000};
     std::chrono::milliseconds maxBuilding{45'000};
     double failureRatio = 0.25;  // share of new deployments that end in ERROR
@@ -38,7 +40,9 @@ struct DemoTiming
 // the same way. The account shows the service's untidy forms as a real one does: items with
 // readyState only, aliasAssigned as a time, true, false or null (older live ones keep theirs),
 // GitLab and Bitbucket meta, command-line meta, no meta, system creators, a staging target,
-// failures before upload and deleted items. Runs on the thread that owns it, from its event loop.
+// failures before upload, blocked and deleted items, addresses with the scope suffix, and a third
+// team in the limited form (two-factor authentication enforced) that nothing can be read for. Runs on the
+// thread that owns it, from its event loop.
 class DemoService : public QObject
 {
     Q_OBJECT

@@ -69,7 +69,8 @@ int main(int argc, char** argv)
         }
         using Route = ApiSimulator::Route;
         for (Route route :
-             {Route::User, Route::Teams, Route::Projects, Route::Deployments, Route::Cancel, Route::Redeploy})
+             {Route::User, Route::Teams, Route::Projects, Route::Deployments, Route::Cancel, Route::Redeploy,
+              Route::Deployment, Route::Delete, Route::Team, Route::Project, Route::ProjectsV10})
             demo.simulator().setRateLimit(route, perMinute, 60'000);
     }
     if (!demo.start(quint16(port))) {

@@ -29,6 +29,10 @@ LatestDeployment LatestDeployment::decode(ObjectReader& reader)
     latest.id = reader.requiredString("id"_L1);
     latest.createdAt = reader.optionalInteger("createdAt"_L1);
     latest.state = reader.optionalString("state"_L1);
+    // The service names it readyState here; that is read only when state is absent or null, and
+    // only as text, so an odd value there leaves the state unknown rather than failing the page.
+    if (!latest.state && reader.raw("readyState"_L1).isString())
+        latest.state = reader.raw("readyState"_L1).toString();
     return latest;
 }
 

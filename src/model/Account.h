@@ -49,7 +49,8 @@ public:
     static Team decode(ObjectReader& reader);
 };
 
-// Summary of a recent deployment inside a project; its state stays the raw text.
+// Summary of a recent deployment inside a project; its state ("state", else "readyState") stays the
+// raw text.
 struct LatestDeployment
 {
     QString id;

@@ -5,17 +5,44 @@
 #include "shell/MenuBarIcon.h"
 #include "shell/Popover.h"
 #include "shell/PopoverContentController.h"
+#include "shell/PopoverPlacement.h"
+#include "shell/StatusLine.h"
+#include "shell/StatusNotifierItem.h"
 #include "storage/SettingsManager.h"
 #include "store/DeploymentStore.h"
 #include "store/NotificationManager.h"
 #include "views/screens/ScreenServices.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QScreen>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
 
 namespace quorvane {
+
+namespace {
+
+// The theme folder that holds the symbolic icon: the installed tree beside the binary, or the
+// build folder's own when run from there. Empty when neither has it (hosts then look in their
+// usual places).
+QString iconThemePath()
+{
+    const QString name = u"hicolor/symbolic/apps/%1.svg"_s.arg(menubaricon::symbolicIconName);
+    const QDir binary(QCoreApplication::applicationDirPath());
+    for (const QString& candidate : {u"../share/icons"_s, u"../../data/icons"_s}) {
+        const QString folder = QDir::cleanPath(binary.filePath(candidate));
+        if (QFileInfo::exists(folder + u'/' + name)) {
+            return folder;
+        }
+    }
+    return {};
+}
+
+} // namespace
 
 AppDelegate::Collaborators AppDelegate::sharedCollaborators()
 {
@@ -44,9 +71,14 @@ void AppDelegate::applicationDidFinishLaunching()
     setupPopover();
     setupObservers();
     // Created now so the first load runs before anyone opens the popup.
-    (void)m_collaborators.store();
+    DeploymentStore& store = m_collaborators.store();
+    if (hasTray()) {
+        m_cancellables << connect(&store, &DeploymentStore::deploymentsChanged, this, &AppDelegate::updateToolTip);
+        m_cancellables << connect(&store, &DeploymentStore::isAuthenticatedChanged, this, &AppDelegate::updateToolTip);
+        updateToolTip();
+    }
     [[maybe_unused]] QCoro::Task<> permission = m_collaborators.notifications.requestAuthorization();
-    if (!m_statusItem) {
+    if (!hasTray()) {
         showWithoutTray();
     }
 }
@@ -61,6 +93,21 @@ void AppDelegate::applicationWillTerminate()
 
 void AppDelegate::setupStatusItem()
 {
+    // An item of our own where a StatusNotifierItem host is: it can say more than Qt's (an icon
+    // by name, its status) and hears where the host was clicked.
+    if (StatusNotifierItem::watcherPresent()) {
+        m_notifierItem = std::make_unique<StatusNotifierItem>();
+        m_notifierItem->setIconThemePath(iconThemePath());
+        // Drawn before the host hears of it: a host that reads an item without an icon may show
+        // a placeholder until it restarts (GNOME Shell's extension does).
+        updateMenuBarIcon(MenuBarIconState::Normal);
+        if (m_notifierItem->registerItem()) {
+            connect(m_notifierItem.get(), &StatusNotifierItem::activated, this, &AppDelegate::activate);
+            return;
+        }
+        m_notifierItem.reset();
+        m_drawnLook.reset();
+    }
     if (m_tray == Tray::Detect && !QSystemTrayIcon::isSystemTrayAvailable()) {
         return;
     }
@@ -81,7 +128,7 @@ void AppDelegate::setupPopover()
     useServices(m_collaborators.settings, m_collaborators.notifications);
     m_content = std::make_unique<PopoverContentController>(m_collaborators.store, m_collaborators.theme);
     m_popover = std::make_unique<Popover>(*m_content);
-    m_popover->setOrdinaryWindow(!m_statusItem);
+    m_popover->setOrdinaryWindow(!hasTray());
     connect(m_popover.get(), &Popover::failed, this, [](const QString& message) {
         std::fprintf(stderr, "Quorvane: the interface could not be loaded:\n%s\n", qPrintable(message));
     });
@@ -107,23 +154,56 @@ void AppDelegate::setupObservers()
 
 void AppDelegate::updateMenuBarIcon(MenuBarIconState state)
 {
-    if (!m_statusItem) {
+    if (!hasTray()) {
         return;
     }
     m_currentIconState = state;
-    const bool darkPanel = menubaricon::drawForDarkPanel(m_collaborators.settings.trayIconColor(), m_panelKnownDark,
-                                                         m_collaborators.appearance.isDark());
-    const QColor color =
-        menubaricon::colorFor(state, m_collaborators.settings.dynamicMenuBarIcon(), darkPanel);
+    const TrayIconColor preference = m_collaborators.settings.trayIconColor();
+    const bool darkPanel =
+        menubaricon::drawForDarkPanel(preference, m_panelKnownDark, m_collaborators.appearance.isDark());
+    const menubaricon::Look look =
+        menubaricon::lookFor(state, m_collaborators.settings.dynamicMenuBarIcon(), preference, darkPanel);
+    if (m_notifierItem) {
+        // The newest deployment failed (or was blocked): hosts that make room for such items do.
+        m_notifierItem->setNeedsAttention(state == MenuBarIconState::Error);
+    }
     // Every refresh broadcasts the state; handing the tray host the same picture again would cost
     // it a redraw (and a round trip over the bus) every ten seconds for nothing.
-    if (color != m_drawnColor) {
-        m_drawnColor = color;
-        m_statusItem->setIcon(menubaricon::iconInColor(color));
+    if (look == m_drawnLook) {
+        return;
+    }
+    m_drawnLook = look;
+    if (m_notifierItem) {
+        m_notifierItem->setIcon(look.iconName, menubaricon::iconImages(look.color, look.edge));
+    } else {
+        m_statusItem->setIcon(menubaricon::iconInColor(look.color, look.edge));
+    }
+}
+
+void AppDelegate::updateToolTip()
+{
+    const DeploymentStore& store = m_collaborators.store();
+    const bool any = store.isAuthenticated() && !store.deployments().isEmpty();
+    const Deployment newest = any ? store.deployments().constFirst() : Deployment();
+    const QVariantMap state{{u"signedIn"_s, store.isAuthenticated()},
+                            {u"name"_s, any ? newest.name : QString()},
+                            {u"state"_s, any ? newest.stateText() : QString()}};
+    // The newest deployment's name and state, kept to one line whatever the service sent.
+    const QString text = statusFields(state, QDateTime::currentMSecsSinceEpoch()).value(u"text"_s).toString();
+    if (m_notifierItem) {
+        m_notifierItem->setToolTip(u"Quorvane"_s, text);
+    } else if (m_statusItem && m_statusItem->toolTip() != u"Quorvane\n"_s + text) {
+        // Every refresh announces the list; the tray hears only of a change.
+        m_statusItem->setToolTip(u"Quorvane\n"_s + text);
     }
 }
 
 void AppDelegate::togglePopover()
+{
+    activate(QPoint());
+}
+
+void AppDelegate::activate(QPoint clickPosition)
 {
     if (!m_popover) {
         return;
@@ -131,18 +211,33 @@ void AppDelegate::togglePopover()
     if (m_popover->isShown()) {
         m_popover->close();
     } else if (!m_popover->justClosedByDeactivation()) {
-        openPopover();
+        openPopoverAt(clickPosition);
     }
 }
 
 void AppDelegate::openPopover()
 {
+    openPopoverAt(QPoint());
+}
+
+void AppDelegate::openPopoverAt(QPoint clickPosition)
+{
     if (!m_popover || m_popover->isShown()) {
         return;
     }
+    QRect anchor;
+    if (!clickPosition.isNull()) {
+        const QScreen* screen = QGuiApplication::screenAt(clickPosition);
+        if (screen == nullptr) {
+            screen = QGuiApplication::primaryScreen();
+        }
+        anchor = anchorForClick(clickPosition, screen ? screen->geometry() : QRect());
+    } else if (m_statusItem) {
+        anchor = m_statusItem->geometry();
+    }
     // Asked for over the bus or without a tray, there is no icon to stand beside: the pointer
     // (where the user just clicked a bar or a launcher) stands in.
-    m_popover->show(m_statusItem ? m_statusItem->geometry() : QRect());
+    m_popover->show(anchor);
 }
 
 void AppDelegate::showWithoutTray()

@@ -1,14 +1,17 @@
 #pragma once
 
+#include "shell/MenuBarIcon.h"
 #include "storage/MessageCenter.h"
 
 #include <QColor>
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
+#include <QPoint>
 #include <QSystemTrayIcon>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace quorvane {
 
@@ -18,6 +21,7 @@ class NotificationManager;
 class Popover;
 class PopoverContentController;
 class SettingsManager;
+class StatusNotifierItem;
 class Theme;
 
 // Owns the tray icon, the popup and the two message subscriptions, and starts the store.
@@ -58,10 +62,16 @@ public:
     void applicationWillTerminate();
 
     void togglePopover();
+    // A click on the tray item at a position the host passed (screen coordinates; (0, 0) when
+    // it gave none): toggles the popup, opening it beside that point.
+    void activate(QPoint clickPosition);
     // Opens the popup unless it is open already (a second launch asks for this).
     void openPopover();
 
+    // The XEmbed tray icon, where the desktop has an XEmbed tray and no StatusNotifierItem host.
     [[nodiscard]] QSystemTrayIcon* statusItem() const { return m_statusItem.get(); }
+    // The StatusNotifierItem, where a watcher was on the session bus at launch.
+    [[nodiscard]] StatusNotifierItem* statusNotifierItem() const { return m_notifierItem.get(); }
     [[nodiscard]] Popover* popover() const { return m_popover.get(); }
     [[nodiscard]] MenuBarIconState currentIconState() const { return m_currentIconState; }
 
@@ -71,15 +81,19 @@ private:
     void setupObservers();
     void updateMenuBarIcon(MenuBarIconState state);
     void showWithoutTray();
+    void openPopoverAt(QPoint clickPosition);
+    void updateToolTip();
+    [[nodiscard]] bool hasTray() const { return m_statusItem || m_notifierItem; }
 
     Collaborators m_collaborators;
     Tray m_tray;
     std::unique_ptr<QSystemTrayIcon> m_statusItem;
+    std::unique_ptr<StatusNotifierItem> m_notifierItem;
     std::unique_ptr<PopoverContentController> m_content;
     std::unique_ptr<Popover> m_popover;
     QList<QMetaObject::Connection> m_cancellables;
     MenuBarIconState m_currentIconState = MenuBarIconState::Normal;
-    QColor m_drawnColor; // of the icon the tray has now; invalid before the first
+    std::optional<menubaricon::Look> m_drawnLook; // what the tray has now
     bool m_panelKnownDark = false;
     bool m_reachableOverBus = false;
 };

@@ -6,6 +6,8 @@
 #include <QColor>
 #include <QIcon>
 #include <QImage>
+#include <QList>
+#include <QString>
 #include <QStringView>
 
 namespace quorvane {
@@ -16,6 +18,8 @@ namespace menubaricon {
 
 inline constexpr QStringView orangeHex{u"FF9500"};
 inline constexpr QStringView redHex{u"FF3B30"};
+// The plain triangle by name, for hosts that look it up and draw it in their own text colour.
+inline constexpr QStringView symbolicIconName{u"com.quorvane.app-symbolic"};
 
 // The plain triangle's colour for a dark or a light panel.
 [[nodiscard]] QColor foregroundColor(bool darkPanel);
@@ -39,8 +43,28 @@ inline constexpr QStringView redHex{u"FF3B30"};
 // on, else the panel's foreground.
 [[nodiscard]] QColor colorFor(MenuBarIconState state, bool dynamicIcon, bool darkPanel);
 
+// The same image with a rim of edge's colour along the triangle's inside (about a point wide),
+// the rest in fill: a guess of the panel's colour that is wrong still leaves the rim to read.
+[[nodiscard]] QImage withEdge(int side, const QColor& fill, const QColor& edge);
+
+// The icon drawn per usual tray size (16 to 64 pixels), never scaled from one bitmap; with an edge
+// colour, each has that rim.
+[[nodiscard]] QList<QImage> iconImages(const QColor& color, const QColor& edge = QColor());
+
 // The tray icon in one colour, with crisp pixmaps for the usual tray sizes.
-[[nodiscard]] QIcon iconInColor(const QColor& color);
+[[nodiscard]] QIcon iconInColor(const QColor& color, const QColor& edge = QColor());
+
+// What the tray item shows for a state: an icon name for hosts that draw by name (empty for the
+// coloured states and a forced colour), and the bitmaps for the others.
+struct Look
+{
+    QString iconName;
+    QColor color;
+    QColor edge; // invalid: none
+
+    friend bool operator==(const Look&, const Look&) = default;
+};
+[[nodiscard]] Look lookFor(MenuBarIconState state, bool dynamicIcon, TrayIconColor preference, bool darkPanel);
 
 } // namespace menubaricon
 } // namespace quorvane

@@ -11,4 +11,10 @@ namespace quorvane {
 // otherwise, and always inside the screen's available area.
 [[nodiscard]] QPoint popoverPosition(const QRect& anchor, const QSize& size, const QRect& available);
 
+// The rectangle to place the popup against for a click at point on a screen, when the host gives
+// the click but not the icon's rectangle: within a panel's reach of the screen's top or bottom
+// edge it spans from that edge to twice the click's distance from it (a click is about the
+// middle of the panel), so the popup opens just past the panel; elsewhere it is the point.
+[[nodiscard]] QRect anchorForClick(QPoint point, const QRect& screen);
+
 } // namespace quorvane

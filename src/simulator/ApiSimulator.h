@@ -46,7 +46,12 @@ public:
         Projects,
         Deployments,
         Cancel,
-        Redeploy
+        Redeploy,
+        Deployment, // GET /v13/deployments/{idOrUrl}
+        Delete,     // DELETE /v13/deployments/{id}
+        Team,       // GET /v2/teams/{teamId}
+        Project,    // GET /v9/projects/{idOrName}
+        ProjectsV10 // GET /v10/projects
     };
 
     // What to do instead of (or to) the normal answer of a route.
@@ -146,13 +151,15 @@ public:
         QString githubLogin;
     };
 
-    // A deployment that moves through QUEUED and BUILDING to its final state as the clock advances.
+    // A deployment that moves through QUEUED (INITIALIZING) and BUILDING to its final state as the
+    // clock advances.
     struct Lifecycle
     {
         qint64 queuedMs = 0;
         qint64 buildingMs = 0;
         QString finalState = QStringLiteral("READY");
-        qint64 deployingMs = 0; // after building, in DEPLOYING; 0: straight to the final state
+        qint64 deployingMs = 0;    // after building, in DEPLOYING; 0: straight to the final state
+        qint64 initializingMs = 0; // after the queue, in INITIALIZING, before building
     };
 
     struct DeploymentSpec
@@ -176,6 +183,7 @@ public:
         bool readyStateOnly = false;     // no "state" key, only "readyState"
         bool withoutMeta = false;        // no "meta" key at all
         bool failedBeforeUpload = false; // url and inspectorUrl null
+        bool redeploy = false;           // made by a redeploy: source "redeploy"
         // From the command line: meta carries "actor" (and "gitDirty" when the tree had changes),
         // beside any git keys; source is "cli".
         std::optional<QString> cliActor;
@@ -223,8 +231,10 @@ public:
 
     void setUser(const QString& id, const QString& email, const std::optional<QString>& name = {},
                  const std::optional<QString>& username = {});
-    // Adds a team the user is a member of.
-    void addTeam(const QString& id, const QString& slug, const std::optional<QString>& name = {});
+    // Adds a team the user is a member of. A team with limitedBy ("mfa", "scope") is listed in the
+    // service's limited form and refuses every request made on its behalf.
+    void addTeam(const QString& id, const QString& slug, const std::optional<QString>& name = {},
+                 const QStringList& limitedBy = {}, const QString& role = QStringLiteral("OWNER"));
     // updatedAt none: the time of the project's newest deployment, or of its creation.
     void addProject(const QString& accountId, const QString& id, const QString& name,
                     const std::optional<QString>& framework = {}, std::optional<qint64> updatedAt = {});
@@ -315,6 +325,8 @@ private:
         QString slug;
         std::optional<QString> name;
         qint64 createdAt = 0;
+        QStringList limitedBy; // empty: the full form
+        QString role;
     };
     struct Project
     {
@@ -370,6 +382,11 @@ private:
     Answer listProjects(const QString& account, const QString& query);
     Answer cancel(const QString& account, const QString& uid);
     Answer redeploy(const QString& account, const QByteArray& body);
+    Answer getDeployment(const QString& account, const QString& idOrUrl);
+    Answer deleteDeployment(const QString& account, const QString& id, const QString& query);
+    Answer getTeam(const LoggedRequest& request, const QString& teamId);
+    Answer getProject(const QString& account, const QString& idOrName);
+    Answer listProjectsV10(const QString& account, const QString& query);
 
     [[nodiscard]] QString stateAt(const Deployment& d, qint64 t) const;
     // A newer production deployment of the same project is ready at t.
@@ -380,11 +397,19 @@ private:
     std::optional<Answer> spendBudget(Route route, QList<std::pair<QByteArray, QByteArray>>& headers);
     void writeLogLine(const LoggedRequest& request);
     [[nodiscard]] QJsonObject deploymentJson(const Deployment& d) const;
+    // The single deployment object of the v13 routes, cancel and redeploy (not a list item).
+    [[nodiscard]] QJsonObject fullDeploymentJson(const Deployment& d) const;
+    // A deployment as a project's latestDeployments and targets show it.
+    [[nodiscard]] QJsonObject projectDeploymentJson(const Deployment& d) const;
+    // "<name>-<random>-<scope>.vercel.app", the form of the service's deployment addresses.
+    [[nodiscard]] QString deploymentHost(const QString& name, const QString& account);
     [[nodiscard]] QJsonObject userJson() const;
     [[nodiscard]] QJsonObject teamJson(const Team& t) const;
     [[nodiscard]] QJsonObject projectJson(const Project& p) const;
     [[nodiscard]] QString accountSlug(const QString& account) const;
     [[nodiscard]] const Project* findProject(const QString& id) const;
+    [[nodiscard]] const Team* findTeam(const QString& id) const;
+    [[nodiscard]] QStringList aliasesOf(const Deployment& d) const;
     [[nodiscard]] Deployment* findDeployment(const QString& uid);
     [[nodiscard]] const Deployment* findDeployment(const QString& uid) const;
     // Deployments of one account, newest first.

@@ -37,10 +37,11 @@ void ApiSimulator::setUser(const QString& id, const QString& email, const std::o
     m_user = {id, email, name, username};
 }
 
-void ApiSimulator::addTeam(const QString& id, const QString& slug, const std::optional<QString>& name)
+void ApiSimulator::addTeam(const QString& id, const QString& slug, const std::optional<QString>& name,
+                           const QStringList& limitedBy, const QString& role)
 {
     syncClock();
-    m_teams.push_back({id, slug, name, m_now - 400LL * 24 * 3600 * 1000});
+    m_teams.push_back({id, slug, name, m_now - 400LL * 24 * 3600 * 1000, limitedBy, role});
 }
 
 void ApiSimulator::addProject(const QString& accountId, const QString& id, const QString& name,
@@ -63,7 +64,7 @@ QString ApiSimulator::addDeployment(const DeploymentSpec& spec)
         d.spec.name = p ? p->name : u"deployment"_s;
     }
     if (!d.spec.url)
-        d.spec.url = d.spec.name + u'-' + randomBase62(9).toLower() + u".vercel.app"_s;
+        d.spec.url = deploymentHost(d.spec.name, d.spec.account);
     if (!d.spec.inspectorUrl)
         d.spec.inspectorUrl =
             u"https://vercel.com/%1/%2/%3"_s.arg(accountSlug(d.spec.account), d.spec.name, d.uid.mid(4));
@@ -142,6 +143,11 @@ QString ApiSimulator::randomBase62(int length)
     return out;
 }
 
+QString ApiSimulator::deploymentHost(const QString& name, const QString& account)
+{
+    return name + u'-' + randomBase62(9).toLower() + u'-' + accountSlug(account) + u".vercel.app"_s;
+}
+
 QString ApiSimulator::newDeploymentId()
 {
     return u"dpl_"_s + randomBase62(28);
@@ -165,19 +171,29 @@ ApiSimulator::Scope ApiSimulator::scopeOf(const LoggedRequest& request, const QS
 {
     const TokenInfo token = m_tokens.value(QString::fromUtf8(request.header("Authorization").mid(7)));
     const QUrlQuery q(query);
-    const bool hasTeam = q.hasQueryItem(u"teamId"_s);
-    const QString teamId = q.queryItemValue(u"teamId"_s, QUrl::FullyDecoded);
     const auto forbidden = [] {
         return Scope{{},
                      envelope(403, u"forbidden"_s, u"You don't have permission to access this resource."_s)};
     };
+    // The team is named by its id or by its slug; the id wins when both are given.
+    std::optional<QString> teamId;
+    if (q.hasQueryItem(u"teamId"_s)) {
+        teamId = q.queryItemValue(u"teamId"_s, QUrl::FullyDecoded);
+    } else if (q.hasQueryItem(u"slug"_s)) {
+        const QString slug = q.queryItemValue(u"slug"_s, QUrl::FullyDecoded);
+        const auto it =
+            std::find_if(m_teams.begin(), m_teams.end(), [&](const Team& t) { return t.slug == slug; });
+        if (it == m_teams.end())
+            return forbidden();
+        teamId = it->id;
+    }
     if (token.kind == TokenKind::Scoped)
-        return !hasTeam || teamId == token.scopeTeamId ? Scope{token.scopeTeamId, {}} : forbidden();
-    if (!hasTeam)
+        return !teamId || *teamId == token.scopeTeamId ? Scope{token.scopeTeamId, {}} : forbidden();
+    if (!teamId)
         return {};
-    const bool member =
-        std::any_of(m_teams.begin(), m_teams.end(), [&](const Team& t) { return t.id == teamId; });
-    return member ? Scope{teamId, {}} : forbidden();
+    const Team* team = findTeam(*teamId);
+    // A limited team is listed, but nothing can be read on its behalf with this token.
+    return team && team->limitedBy.isEmpty() ? Scope{*teamId, {}} : forbidden();
 }
 
 ApiSimulator::Answer ApiSimulator::answer(Route route, const LoggedRequest& request, const QString& path,
@@ -200,6 +216,8 @@ ApiSimulator::Answer ApiSimulator::answer(Route route, const LoggedRequest& requ
              QJsonObject{{u"count"_s, teams.size()}, {u"next"_s, QJsonValue()}, {u"prev"_s, QJsonValue()}}}};
         return a;
     }
+    case Route::Team:
+        return getTeam(request, teamPath().match(path).captured(1));
     default:
         break;
     }
@@ -209,7 +227,14 @@ ApiSimulator::Answer ApiSimulator::answer(Route route, const LoggedRequest& requ
         return *scope.error;
     switch (route) {
     case Route::Projects:
+    case Route::ProjectsV10:
         return listProjects(scope.account, query);
+    case Route::Project:
+        return getProject(scope.account, projectPath().match(path).captured(1));
+    case Route::Deployment:
+        return getDeployment(scope.account, deploymentPath().match(path).captured(1));
+    case Route::Delete:
+        return deleteDeployment(scope.account, deploymentPath().match(path).captured(1), query);
     case Route::Deployments:
         return listDeployments(scope.account, query);
     case Route::Cancel:
@@ -273,11 +298,18 @@ ApiSimulator::Answer ApiSimulator::listProjects(const QString& account, const QS
         return envelope(400, u"bad_request"_s,
                         u"Invalid request: `limit` must be an integer from 1 to 100."_s);
 
+    // The cursor is the next field of the previous page: projects updated before it.
+    const std::optional<qint64> from = integerParam(q, u"from"_s, std::numeric_limits<qint64>::max());
+    if (!from)
+        return envelope(400, u"bad_request"_s, u"Invalid request: `from` must be a number."_s);
+
     std::vector<std::pair<qint64, QJsonObject>> projects;
     for (const Project& p : m_projects) {
         if (p.accountId == account) {
             QJsonObject o = projectJson(p);
-            projects.emplace_back(o.value(u"updatedAt"_s).toInteger(), o);
+            const qint64 updatedAt = o.value(u"updatedAt"_s).toInteger();
+            if (updatedAt < *from)
+                projects.emplace_back(updatedAt, o);
         }
     }
     std::stable_sort(projects.begin(), projects.end(),
@@ -308,7 +340,68 @@ ApiSimulator::Answer ApiSimulator::cancel(const QString& account, const QString&
     d->fixedState = u"CANCELED"_s;
     d->stateChangedAt = m_now;
     Answer a;
-    a.json = deploymentJson(*d);
+    a.json = fullDeploymentJson(*d);
+    return a;
+}
+
+ApiSimulator::Answer ApiSimulator::getDeployment(const QString& account, const QString& idOrUrl)
+{
+    // A deleted deployment is gone for this route, though lists still report it for a while.
+    const auto it = std::find_if(m_deployments.begin(), m_deployments.end(), [&](const Deployment& d) {
+        return (d.uid == idOrUrl || (d.spec.url && !d.spec.failedBeforeUpload && *d.spec.url == idOrUrl)) &&
+               d.spec.account == account && stateAt(d, m_now) != "DELETED"_L1;
+    });
+    if (it == m_deployments.end())
+        return envelope(404, u"not_found"_s, u"Deployment not found"_s);
+    Answer a;
+    a.json = fullDeploymentJson(*it);
+    return a;
+}
+
+ApiSimulator::Answer ApiSimulator::deleteDeployment(const QString& account, const QString& id,
+                                                    const QString& query)
+{
+    // With url given, the id in the path is ignored.
+    const QUrlQuery q(query);
+    const bool byUrl = q.hasQueryItem(u"url"_s);
+    QString url = q.queryItemValue(u"url"_s, QUrl::FullyDecoded);
+    if (url.startsWith(u"https://"_s))
+        url = url.mid(8);
+    const auto it = std::find_if(m_deployments.begin(), m_deployments.end(), [&](const Deployment& d) {
+        const bool named =
+            byUrl ? d.spec.url && !d.spec.failedBeforeUpload && *d.spec.url == url : d.uid == id;
+        return named && d.spec.account == account && stateAt(d, m_now) != "DELETED"_L1;
+    });
+    if (it == m_deployments.end())
+        return envelope(404, u"not_found"_s, u"Deployment not found"_s);
+    it->fixedState = u"DELETED"_s;
+    it->stateChangedAt = m_now;
+    Answer a;
+    a.json = QJsonObject{{u"uid"_s, it->uid}, {u"state"_s, u"DELETED"_s}};
+    return a;
+}
+
+ApiSimulator::Answer ApiSimulator::getTeam(const LoggedRequest& request, const QString& teamId)
+{
+    const TokenInfo token = m_tokens.value(QString::fromUtf8(request.header("Authorization").mid(7)));
+    const Team* team = findTeam(teamId);
+    const bool allowed = team && (token.kind != TokenKind::Scoped || token.scopeTeamId == teamId);
+    if (!allowed)
+        return envelope(403, u"forbidden"_s, u"You don't have permission to access this resource."_s);
+    Answer a;
+    a.json = teamJson(*team);
+    return a;
+}
+
+ApiSimulator::Answer ApiSimulator::getProject(const QString& account, const QString& idOrName)
+{
+    const auto it = std::find_if(m_projects.begin(), m_projects.end(), [&](const Project& p) {
+        return p.accountId == account && (p.id == idOrName || p.name == idOrName);
+    });
+    if (it == m_projects.end())
+        return envelope(404, u"not_found"_s, u"Project not found"_s);
+    Answer a;
+    a.json = projectJson(*it);
     return a;
 }
 
@@ -341,9 +434,10 @@ ApiSimulator::Answer ApiSimulator::redeploy(const QString& account, const QByteA
     spec.inspectorUrl.reset();
     spec.aliasAssigned = QJsonValue(QJsonValue::Undefined);
     spec.lifecycle = m_redeployLifecycle;
+    spec.redeploy = true;
     const QString uid = addDeployment(spec);
     Answer a;
-    a.json = deploymentJson(*findDeployment(uid));
+    a.json = fullDeploymentJson(*findDeployment(uid));
     return a;
 }
 
@@ -354,11 +448,14 @@ QString ApiSimulator::stateAt(const Deployment& d, qint64 t) const
     if (d.fixedState)
         return *d.fixedState;
     if (const auto& lc = d.spec.lifecycle) {
+        const qint64 buildStart = d.spec.created + lc->queuedMs + lc->initializingMs;
         if (t < d.spec.created + lc->queuedMs)
             return u"QUEUED"_s;
-        if (t < d.spec.created + lc->queuedMs + lc->buildingMs)
+        if (t < buildStart)
+            return u"INITIALIZING"_s;
+        if (t < buildStart + lc->buildingMs)
             return u"BUILDING"_s;
-        if (t < d.spec.created + lc->queuedMs + lc->buildingMs + lc->deployingMs)
+        if (t < buildStart + lc->buildingMs + lc->deployingMs)
             return u"DEPLOYING"_s;
         return lc->finalState;
     }
@@ -382,6 +479,12 @@ QString ApiSimulator::accountSlug(const QString& account) const
             return t.slug;
     }
     return m_user.username.value_or(m_user.id);
+}
+
+const ApiSimulator::Team* ApiSimulator::findTeam(const QString& id) const
+{
+    const auto it = std::find_if(m_teams.begin(), m_teams.end(), [&](const Team& t) { return t.id == id; });
+    return it == m_teams.end() ? nullptr : &*it;
 }
 
 const ApiSimulator::Project* ApiSimulator::findProject(const QString& id) const

@@ -33,4 +33,23 @@ inline const QRegularExpression& cancelPath()
     return re;
 }
 
+// A path of one segment after the prefix, e.g. "/v13/deployments/dpl_x"; the segment is captured.
+inline const QRegularExpression& deploymentPath()
+{
+    static const QRegularExpression re(QStringLiteral("^/v13/deployments/([^/]+)$"));
+    return re;
+}
+
+inline const QRegularExpression& teamPath()
+{
+    static const QRegularExpression re(QStringLiteral("^/v2/teams/([^/]+)$"));
+    return re;
+}
+
+inline const QRegularExpression& projectPath()
+{
+    static const QRegularExpression re(QStringLiteral("^/v9/projects/([^/]+)$"));
+    return re;
+}
+
 } // namespace quorvane::simulator::detail

@@ -433,6 +433,16 @@ std::optional<ApiSimulator::Route> ApiSimulator::routeOf(const QByteArray& metho
             return Route::Projects;
         if (path == "/v6/deployments"_L1)
             return Route::Deployments;
+        if (path == "/v10/projects"_L1)
+            return Route::ProjectsV10;
+        if (deploymentPath().match(path).hasMatch())
+            return Route::Deployment;
+        if (teamPath().match(path).hasMatch())
+            return Route::Team;
+        if (projectPath().match(path).hasMatch())
+            return Route::Project;
+    } else if (method == "DELETE" && deploymentPath().match(path).hasMatch()) {
+        return Route::Delete;
     } else if (method == "PATCH" && cancelPath().match(path).hasMatch()) {
         return Route::Cancel;
     } else if (method == "POST" && path == "/v13/deployments"_L1) {

@@ -53,14 +53,17 @@ template <class T> QVariant nullable(const std::optional<T>& value)
     return value ? QVariant::fromValue(*value) : QVariant::fromValue(nullptr);
 }
 
-template <class T> QVariantList variantList(const QList<T>& items)
+template <class T> QVariantList variantList(const QList<T>& items, std::optional<QVariantList>& cache)
 {
-    QVariantList list;
-    list.reserve(items.size());
-    for (const T& item : items) {
-        list.append(QVariant::fromValue(item));
+    if (!cache) {
+        QVariantList list;
+        list.reserve(items.size());
+        for (const T& item : items) {
+            list.append(QVariant::fromValue(item));
+        }
+        cache = std::move(list);
     }
-    return list;
+    return *cache;
 }
 
 } // namespace
@@ -72,7 +75,7 @@ QVariant DeploymentStore::qmlCurrentUser() const
 
 QVariantList DeploymentStore::qmlTeams() const
 {
-    return variantList(m_teams);
+    return variantList(m_teams, m_qmlTeams);
 }
 
 QVariant DeploymentStore::qmlSelectedTeam() const
@@ -82,7 +85,7 @@ QVariant DeploymentStore::qmlSelectedTeam() const
 
 QVariantList DeploymentStore::qmlProjects() const
 {
-    return variantList(m_projects);
+    return variantList(m_projects, m_qmlProjects);
 }
 
 QVariant DeploymentStore::qmlSelectedProject() const
@@ -92,7 +95,15 @@ QVariant DeploymentStore::qmlSelectedProject() const
 
 QVariantList DeploymentStore::qmlDeployments() const
 {
-    return variantList(m_deployments);
+    ++m_deploymentListReads;
+    return variantList(m_deployments, m_qmlDeployments);
+}
+
+QVariant DeploymentStore::deployment(const QString& uid) const
+{
+    // Once per change of the list at most, so a scan is cheaper than keeping an index.
+    const auto found = std::ranges::find(m_deployments, uid, &Deployment::uid);
+    return found != m_deployments.cend() ? QVariant::fromValue(*found) : QVariant::fromValue(nullptr);
 }
 
 QVariant DeploymentStore::qmlNextPage() const
@@ -113,9 +124,12 @@ QCoro::Task<> DeploymentStore::start()
     const std::optional<QString> token = co_await m_keychain.getToken();
     // A sign-in made while the secret store was answering knows better.
     if (session != m_session || m_isAuthenticated) {
+        setIsWaitingForKeychain(false);
         co_return;
     }
+    // Signed in first: the sign-in page must not flash up between the two.
     setIsAuthenticated(token.has_value());
+    setIsWaitingForKeychain(false);
     if (m_isAuthenticated) {
         co_await loadInitialData();
     }
@@ -638,8 +652,14 @@ void DeploymentStore::setIsScopedToken(bool value)
     assign(m_isScopedToken, std::move(value), &DeploymentStore::isScopedTokenChanged);
 }
 
+void DeploymentStore::setIsWaitingForKeychain(bool value)
+{
+    assign(m_isWaitingForKeychain, value, &DeploymentStore::isWaitingForKeychainChanged);
+}
+
 void DeploymentStore::setTeams(QList<Team> value)
 {
+    m_qmlTeams.reset();
     assign(m_teams, std::move(value), &DeploymentStore::teamsChanged);
 }
 
@@ -650,6 +670,7 @@ void DeploymentStore::setSelectedTeam(std::optional<Team> value)
 
 void DeploymentStore::setProjects(QList<Project> value)
 {
+    m_qmlProjects.reset();
     assign(m_projects, std::move(value), &DeploymentStore::projectsChanged);
 }
 
@@ -660,6 +681,7 @@ void DeploymentStore::setSelectedProject(std::optional<Project> value)
 
 void DeploymentStore::setDeployments(QList<Deployment> value)
 {
+    m_qmlDeployments.reset();
     assign(m_deployments, std::move(value), &DeploymentStore::deploymentsChanged);
 }
 

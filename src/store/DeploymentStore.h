@@ -42,6 +42,9 @@ class DeploymentStore : public QObject
 
     // A token is stored and the user is signed in.
     Q_PROPERTY(bool isAuthenticated READ isAuthenticated NOTIFY isAuthenticatedChanged)
+    // At start, until the keychain has answered whether it holds a token: a slow or stopped secret
+    // store must not look like a signed-out user.
+    Q_PROPERTY(bool isWaitingForKeychain READ isWaitingForKeychain NOTIFY isWaitingForKeychainChanged)
     // The signed-in user (a User); null until the user request succeeded, always null for a scoped token.
     Q_PROPERTY(QVariant currentUser READ qmlCurrentUser NOTIFY currentUserChanged)
     // The token may not read the user (it is limited to a team or project).
@@ -91,6 +94,7 @@ public:
     ~DeploymentStore() override;
 
     [[nodiscard]] bool isAuthenticated() const { return m_isAuthenticated; }
+    [[nodiscard]] bool isWaitingForKeychain() const { return m_isWaitingForKeychain; }
     [[nodiscard]] const std::optional<User>& currentUser() const { return m_currentUser; }
     [[nodiscard]] bool isScopedToken() const { return m_isScopedToken; }
     [[nodiscard]] const QList<Team>& teams() const { return m_teams; }
@@ -133,6 +137,9 @@ public:
     {
         return m_currentProductionDeploymentIds.contains(uid);
     }
+    // The loaded deployment with this uid (a Deployment); null when none is loaded. What script
+    // should use to follow one deployment: deployments read element by element is a list per element.
+    Q_INVOKABLE [[nodiscard]] QVariant deployment(const QString& uid) const;
 
     // Checks a pasted (already trimmed) token with the service, stores it and loads everything.
     // False, with the reason in error, when the service did not accept it.
@@ -191,9 +198,13 @@ public:
     void setClockForTesting(std::function<qint64()> clock) { m_clock = std::move(clock); }
     // The refresh timer is a one-off wait the service asked for; the next tick resumes the period.
     [[nodiscard]] bool isWaitingForService() const { return m_waitingForService; }
+    // How often script has read the whole deployments property; a view that reads it per element
+    // or per tick shows here long before it shows in a profile.
+    [[nodiscard]] int deploymentListReads() const { return m_deploymentListReads; }
 
 Q_SIGNALS:
     void isAuthenticatedChanged();
+    void isWaitingForKeychainChanged();
     void currentUserChanged();
     void isScopedTokenChanged();
     void teamsChanged();
@@ -267,6 +278,7 @@ private:
     }
 
     void setIsAuthenticated(bool value);
+    void setIsWaitingForKeychain(bool value);
     void setCurrentUser(std::optional<User> value);
     void setIsScopedToken(bool value);
     void setTeams(QList<Team> value);
@@ -289,6 +301,7 @@ private:
     MessageCenter& m_messages;
 
     bool m_isAuthenticated = false;
+    bool m_isWaitingForKeychain = true;
     std::optional<User> m_currentUser;
     bool m_isScopedToken = false;
     QList<Team> m_teams;
@@ -304,6 +317,12 @@ private:
     std::optional<QString> m_error;
     std::optional<QString> m_signedOutReason;
     QSet<QString> m_currentProductionDeploymentIds;
+    // The lists as QML reads them, converted on the first read after each change. Script reads a
+    // list property again for every element it touches; a cached list makes each read a shared copy.
+    mutable std::optional<QVariantList> m_qmlTeams;
+    mutable std::optional<QVariantList> m_qmlProjects;
+    mutable std::optional<QVariantList> m_qmlDeployments;
+    mutable int m_deploymentListReads = 0;
 
     std::unique_ptr<QTimer> m_refreshTimer;
     std::chrono::milliseconds m_refreshPeriod = refreshPeriod;

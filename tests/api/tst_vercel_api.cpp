@@ -394,6 +394,51 @@ private Q_SLOTS:
         QCOMPARE(describe(missing), u"Vercel returned an error (403): The request is missing an authentication token"_s);
     }
 
+    // The reference's documented answers (tests/data/reference-*.json), served as they are by the
+    // simulator: the client takes each, and the team parameter still goes out with the request.
+    void referenceAnswersThroughTheClient()
+    {
+        const auto referenceSample = [](const char* name) {
+            QFile file(QStringLiteral(QUORVANE_TEST_DATA "/") + QLatin1StringView(name));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        sim->setFault(Route::User, Fault::respond(200, referenceSample("reference-user.json")).times(1));
+        auto user = run(api->fetchUser());
+        QVERIFY2(user, qPrintable(describe(user)));
+        QCOMPARE(user->username, u"jdoe"_s);
+
+        // A token without full access reads the limited user: still a user, not a failure.
+        sim->setFault(Route::User, Fault::respond(200, referenceSample("reference-user-limited.json")).times(1));
+        auto checked = run(api->validateToken(token));
+        QVERIFY2(checked, qPrintable(describe(checked)));
+        QVERIFY(checked->has_value());
+        QCOMPARE((*checked)->email, u"me@example.com"_s);
+        QCOMPARE((*checked)->nameText(), QString());
+
+        sim->setFault(Route::Teams, Fault::respond(200, referenceSample("reference-teams.json")).times(1));
+        auto teams = run(api->fetchTeams());
+        QVERIFY2(teams, qPrintable(describe(teams)));
+        QCOMPARE(teams->size(), 2);
+        QCOMPARE(teams->at(1).slug, u"saml-team"_s);
+
+        QVERIFY(run(keychain->saveTeamId(teams->at(0).id)));
+        sim->setFault(Route::Projects, Fault::respond(200, referenceSample("reference-projects.json")).times(1));
+        auto projects = run(api->fetchProjects(20));
+        QVERIFY2(projects, qPrintable(describe(projects)));
+        QCOMPARE(projects->size(), 2);
+        QCOMPARE(projects->at(0).latestDeployments->at(1).state, u"ERROR"_s);
+
+        sim->setFault(Route::Deployments, Fault::respond(200, referenceSample("reference-deployments.json")).times(1));
+        auto page = run(api->fetchDeployments(projects->at(0).id, std::nullopt, 20));
+        QVERIFY2(page, qPrintable(describe(page)));
+        QCOMPARE(page->deployments.size(), 3);
+        QVERIFY(page->deployments.at(0).isLiveProduction());
+        QCOMPARE(page->pagination->next, 1540095775951);
+        const QString target = sim->requests().constLast().target;
+        QVERIFY2(target.contains(u"teamId=team_nllPyCtREAqxxdyFKbbMDlxd"_s), qPrintable(target));
+        QVERIFY2(target.contains(u"projectId=prj_12HKQaOmR5t5Uy6vdcQsNIiZgHGB"_s), qPrintable(target));
+    }
+
     void sendIgnoresSuccessBodies()
     {
         sim->setFault(Route::Cancel, Fault::respond(204, QByteArray(), QByteArray()));

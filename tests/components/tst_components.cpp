@@ -1,6 +1,9 @@
 #include "components/Appearance.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QObject>
+#include <QQuickItem>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -30,6 +33,22 @@ public:
     {
         auto& appearance = quorvane::Appearance::shared();
         appearance.setForcedScheme(quorvane::Appearance::schemeFromText(scheme));
+    }
+
+    // A key held down on the item's window: its press, the repeats the keyboard sends while it is
+    // held, its release.
+    Q_INVOKABLE void holdKey(QQuickItem* item, int key, int repeats)
+    {
+        if (item == nullptr || item->window() == nullptr) {
+            qWarning("holdKey: the item is not in a window");
+            return;
+        }
+        for (int i = 0; i <= repeats; ++i) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(), i > 0);
+            QCoreApplication::sendEvent(item->window(), &press);
+        }
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(item->window(), &release);
     }
 
 public Q_SLOTS:

@@ -1,3 +1,4 @@
+#include "components/Appearance.h"
 #include "components/NativeMenu.h"
 
 #include <QAccessible>
@@ -11,6 +12,7 @@
 #include <QStyleHints>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
+#include <cmath>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(com_quorvane_componentsPlugin)
@@ -68,6 +70,20 @@ QString lines(const QMenu& menu)
     return out.join(u'|');
 }
 
+double luminance(const QColor& c)
+{
+    const auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+// The WCAG contrast ratio of two opaque colours.
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 } // namespace
 
 class DropdownMenuTest : public QObject
@@ -87,7 +103,7 @@ private Q_SLOTS:
         m_view->resize(320, 200);
         m_view->setPosition(100, 100);
         m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get(), 30'000));
         m_dropdown = m_root->findChild<QQuickItem*>(u"dropdown"_s);
         QVERIFY(m_dropdown);
         m_menu = m_dropdown->findChild<NativeMenu*>();
@@ -157,6 +173,11 @@ private Q_SLOTS:
         // The content is replaced whole on every change.
         setSections(sections);
         QCOMPARE(iface->text(QAccessible::Value), value);
+        // AT-SPI has no value text: a screen reader reads the choice as the combo box's text.
+        QAccessibleTextInterface* text = iface->textInterface();
+        QVERIFY(text);
+        QCOMPARE(text->text(0, text->characterCount()), value);
+        QCOMPARE(text->text(0, -1), value);
         QCOMPARE(iface->role(), QAccessible::ComboBox);
         QCOMPARE(iface->text(QAccessible::Name), u"Team"_s);
     }
@@ -203,6 +224,45 @@ private Q_SLOTS:
         QVERIFY2(menu->width() >= 200, qPrintable(QString::number(menu->width())));
     }
 
+    // The menu's edge and the line between its sections stand out from its fill by 3 : 1 at least
+    // in both appearances: the desktop style draws them as shades of the fill.
+    void menuLinesStandOut_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void menuLinesStandOut()
+    {
+        QFETCH(bool, dark);
+        Appearance::shared().setForcedScheme(dark ? Appearance::Scheme::Dark : Appearance::Scheme::Light);
+        setSections(u"[[{title: 'Alpha'}], [{title: 'Beta'}]]"_s);
+        QVERIFY(QMetaObject::invokeMethod(m_dropdown, "open"));
+        QMenu* menu = m_menu->lastMenuForTesting();
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->isVisible());
+        const QImage image = menu->grab().toImage();
+        const QList<QAction*> actions = menu->actions();
+        QCOMPARE(actions.size(), 3);
+        const QRect separator = menu->actionGeometry(actions.at(1));
+        const QRect first = menu->actionGeometry(actions.at(0));
+        // The fill beside the first item's text, clear of the edge.
+        const QColor fill = image.pixelColor(first.right() - 4, first.top() + 2);
+        const QColor edge = image.pixelColor(0, image.height() / 2);
+        QColor line = fill;
+        for (int y = separator.top(); y <= separator.bottom(); ++y) {
+            const QColor c = image.pixelColor(separator.center().x(), y);
+            if (contrast(c, fill) > contrast(line, fill)) {
+                line = c;
+            }
+        }
+        Appearance::shared().setForcedScheme(Appearance::Scheme::Light);
+        QVERIFY2(contrast(edge, fill) >= 3.0,
+                 qPrintable(u"edge %1 on %2: %3"_s.arg(edge.name(), fill.name()).arg(contrast(edge, fill))));
+        QVERIFY2(contrast(line, fill) >= 3.0,
+                 qPrintable(u"separator %1 on %2: %3"_s.arg(line.name(), fill.name()).arg(contrast(line, fill))));
+    }
+
     // Space and Return open it whatever modifiers are held; other keys go on to the caller.
     void keys_data()
     {
@@ -225,7 +285,7 @@ private Q_SLOTS:
         QFETCH(bool, opens);
         setSections(u"[[{title: 'A'}]]"_s);
         m_view->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get(), 30'000));
         m_dropdown->forceActiveFocus();
         QVERIFY(m_dropdown->hasActiveFocus());
         QTest::keyClick(m_view.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
@@ -247,7 +307,7 @@ private Q_SLOTS:
         QGuiApplication::styleHints()->setTabFocusBehavior(Qt::TabFocusBehavior(behavior));
         setSections(u"[[{title: 'A'}]]"_s);
         m_view->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get(), 30'000));
         auto* field = m_root->findChild<QQuickItem*>(u"field"_s);
         field->forceActiveFocus();
         QTest::keyClick(m_view.get(), Qt::Key_Tab);

@@ -63,6 +63,27 @@ private Q_SLOTS:
         QCOMPARE(m_browser.opened.size(), opens ? 1 : 0);
     }
 
+    void inspectorOpensOnlyHttps_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("https") << u"https://vercel.com/ada/site/abc"_s << true;
+        QTest::newRow("upper-case https") << u"HTTPS://vercel.com/ada/site/abc"_s << true;
+        QTest::newRow("plain http") << u"http://vercel.com/ada/site/abc"_s << false;
+        QTest::newRow("file") << u"file:///etc/passwd"_s << false;
+        QTest::newRow("no host") << u"https://"_s << false;
+        QTest::newRow("host only") << u"vercel.com/ada/site/abc"_s << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+    void inspectorOpensOnlyHttps()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, opens);
+        QCOMPARE(Links::isSecureWebAddress(address), opens);
+        QCOMPARE(Links::openSecure(address), opens);
+        QCOMPARE(m_browser.opened.size(), opens ? 1 : 0);
+    }
+
     void deploymentAddressHasOnePrefix_data()
     {
         QTest::addColumn<QString>("url");
@@ -73,6 +94,11 @@ private Q_SLOTS:
         QTest::newRow("twice") << u"https://https://app.vercel.app"_s << u"app.vercel.app"_s
                                << u"https://app.vercel.app"_s;
         QTest::newRow("empty") << QString() << QString() << u"https://"_s;
+        QTest::newRow("http scheme") << u"http://x/"_s << u"x/"_s << u"https://x/"_s;
+        QTest::newRow("upper-case scheme") << u"HTTPS://app.vercel.app"_s << u"app.vercel.app"_s
+                                           << u"https://app.vercel.app"_s;
+        QTest::newRow("http before https") << u"http://https://app.vercel.app"_s << u"app.vercel.app"_s
+                                           << u"https://app.vercel.app"_s;
     }
     void deploymentAddressHasOnePrefix()
     {

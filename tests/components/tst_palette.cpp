@@ -5,6 +5,7 @@
 #include <QMetaProperty>
 #include <QSignalSpy>
 #include <QTest>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 using quorvane::Appearance;
@@ -20,6 +21,8 @@ private Q_SLOTS:
     void themeSwitchesWithTheAppearance_data();
     void themeSwitchesWithTheAppearance();
     void everyAdaptivePropertyDiffersAndFixedOnesDoNot();
+    void pairsStandOut_data();
+    void pairsStandOut();
 };
 
 void tst_palette::colorFromHex_data()
@@ -153,6 +156,110 @@ void tst_palette::everyAdaptivePropertyDiffersAndFixedOnesDoNot()
             QCOMPARE(darkValue, lightValues.value(p.name()));
         }
     }
+}
+
+namespace {
+
+double luminance(const QColor& c)
+{
+    const auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A colour of the theme by property name, or "white".
+QColor themeColor(const quorvane::Theme& theme, const QByteArray& name)
+{
+    if (name == "white") {
+        return Qt::white;
+    }
+    const QVariant value = theme.property(name.constData());
+    [&] { QVERIFY2(value.isValid(), name.constData()); }();
+    return value.value<QColor>();
+}
+
+} // namespace
+
+// The pairs the interface draws, in both appearances: a control or its edge at least 3 : 1 against
+// what surrounds it, a label at least 4.5 : 1 against its fill. A fill drawn at an opacity is
+// measured over the page.
+void tst_palette::pairsStandOut_data()
+{
+    QTest::addColumn<QByteArray>("foreground");
+    QTest::addColumn<QByteArray>("background");
+    QTest::addColumn<double>("fillOpacity");
+    QTest::addColumn<double>("minimum");
+    QTest::addColumn<bool>("dark");
+
+    struct Pair
+    {
+        const char* name;
+        QByteArray foreground;
+        QByteArray background;
+        double fillOpacity;
+        double minimum;
+    };
+    const Pair pairs[] = {
+        // Controls and their edges.
+        {"switch off, on a card", "switchTrackOff", "subtleFill", 1, 3},
+        {"switch on, on a card", "actionBlue", "subtleFill", 1, 3},
+        {"knob on a switch that is off", "white", "switchTrackOff", 1, 3},
+        {"knob on a switch that is on", "white", "actionBlue", 1, 3},
+        {"spinner dots on the page", "spinnerDot", "pageBackground", 1, 3},
+        {"focus ring on the page", "focusRing", "pageBackground", 1, 3},
+        {"focus ring on a card or a highlighted row", "focusRing", "subtleFill", 1, 3},
+        {"menu line on a dark menu", "menuLine", "subtleFill", 1, 3},
+        // Labels on their fills.
+        {"label of a destructive button", "errorButtonLabel", "errorRed", 1, 4.5},
+        {"label of a primary button", "pageBackground", "primaryText", 1, 4.5},
+        {"label of a secondary button", "primaryText", "subtleFill", 1, 4.5},
+        {"label of the quit button", "secondaryText", "subtleFill", 1, 4.5},
+        {"label of sign-out and cancel", "errorRed", "errorRed", 0.1, 4.5},
+        {"Visit row action", "white", "actionBlue", 1, 4.5},
+        {"Deployment row action", "white", "deploymentAction", 1, 4.5},
+        {"Logs row action", "white", "logsAction", 1, 4.5},
+        {"green badge", "greenBadgeText", "greenBadgeFill", 1, 4.5},
+        {"blue badge", "accentBlue", "blueBadgeFill", 1, 4.5},
+    };
+    for (const Pair& pair : pairs) {
+        for (const bool dark : {false, true}) {
+            // The menu's fill is the desktop's own in the light appearance.
+            if (!dark && pair.foreground == "menuLine") {
+                continue;
+            }
+            QTest::addRow("%s, %s", pair.name, dark ? "dark" : "light")
+                << pair.foreground << pair.background << pair.fillOpacity << pair.minimum << dark;
+        }
+    }
+}
+
+void tst_palette::pairsStandOut()
+{
+    QFETCH(QByteArray, foreground);
+    QFETCH(QByteArray, background);
+    QFETCH(double, fillOpacity);
+    QFETCH(double, minimum);
+    QFETCH(bool, dark);
+
+    Appearance appearance(std::nullopt);
+    appearance.setForcedScheme(dark ? Appearance::Scheme::Dark : Appearance::Scheme::Light);
+    quorvane::Theme theme(appearance);
+    const QColor fg = themeColor(theme, foreground);
+    QColor bg = themeColor(theme, background);
+    if (fillOpacity < 1) {
+        const QColor page = theme.pageBackground();
+        bg = QColor::fromRgbF(float(bg.redF() * fillOpacity + page.redF() * (1 - fillOpacity)),
+                              float(bg.greenF() * fillOpacity + page.greenF() * (1 - fillOpacity)),
+                              float(bg.blueF() * fillOpacity + page.blueF() * (1 - fillOpacity)));
+    }
+    const double ratio = contrast(fg, bg);
+    QVERIFY2(ratio >= minimum, qPrintable(u"%1 on %2: %3 : 1"_s.arg(fg.name(), bg.name()).arg(ratio, 0, 'f', 2)));
 }
 
 QTEST_MAIN(tst_palette)

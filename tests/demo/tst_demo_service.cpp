@@ -55,7 +55,8 @@ class TestDemoService : public QObject
     std::unique_ptr<KeychainManager> keychain;
     std::unique_ptr<VercelAPI> api;
     std::unique_ptr<QSignalSpy> created; // listening from before the start, so no new deployment escapes it
-    QStringList accounts;                // the personal account (empty) first, then the team ids
+    QStringList accounts;                // the personal account (empty) first, then the readable team ids
+    QList<Team> limitedTeams;            // listed, but refusing every request made for them
     QString failure;                     // why the last helper gave up
 
     void startDemo(const Timing& timing)
@@ -70,8 +71,17 @@ class TestDemoService : public QObject
         auto teams = run(api->fetchTeams());
         QVERIFY2(teams, qPrintable(describe(teams)));
         accounts = {QString()};
-        for (const Team& team : *teams)
-            accounts << team.id;
+        for (const Team& team : *teams) {
+            QVERIFY(useAccount(team.id));
+            auto projects = run(api->fetchProjects(1));
+            if (projects)
+                accounts << team.id;
+            else if (projects.error().isHttpStatus(403))
+                limitedTeams << team;
+            else
+                QFAIL(qPrintable(describe(projects)));
+        }
+        QVERIFY(useAccount(QString()));
     }
 
     bool useAccount(const QString& teamId)
@@ -149,6 +159,7 @@ private Q_SLOTS:
         created.reset();
         demo.reset();
         accounts.clear();
+        limitedTeams.clear();
         failure.clear();
     }
 
@@ -195,7 +206,8 @@ private Q_SLOTS:
 
         auto teams = run(api->fetchTeams());
         QVERIFY2(teams, qPrintable(describe(teams)));
-        QCOMPARE(teams->size(), 2);
+        QCOMPARE(teams->size(), 3);
+        QCOMPARE(accounts.size(), 3);
         for (const Team& team : *teams) {
             QVERIFY(!team.nameText().isEmpty());
             QVERIFY(!team.slug.isEmpty());
@@ -214,6 +226,49 @@ private Q_SLOTS:
         }
         QVERIFY(withFramework);
         QVERIFY(withoutFramework);
+    }
+
+    // The account's rarer forms, as the client sees them: a team in the limited form that refuses
+    // its requests with the service's message, blocked deployments, a custom target, and
+    // addresses that end in the scope they belong to.
+    void rareForms()
+    {
+        startDemo(still);
+        if (QTest::currentTestFailed())
+            return;
+
+        QCOMPARE(limitedTeams.size(), 1);
+        const Team limited = limitedTeams.first();
+        QVERIFY(!limited.nameText().isEmpty());
+        QVERIFY(useAccount(limited.id));
+        auto refused = run(api->fetchDeployments(std::nullopt, std::nullopt, 20));
+        QVERIFY(!refused);
+        QCOMPARE(describe(refused), u"Vercel returned an error (403): You don't have permission to access this resource."_s);
+        QVERIFY(!refused.error().is(APIError::Kind::InvalidToken)); // the session is not ended by it
+
+        auto user = run(api->fetchUser());
+        QVERIFY2(user, qPrintable(describe(user)));
+        auto teams = run(api->fetchTeams());
+        QVERIFY2(teams, qPrintable(describe(teams)));
+        QHash<QString, QString> scopeOf{{QString(), user->usernameText()}};
+        for (const Team& team : *teams)
+            scopeOf.insert(team.id, team.slug);
+
+        bool blocked = false;
+        bool customTarget = false;
+        for (const QString& account : std::as_const(accounts)) {
+            auto all = everything(account);
+            QVERIFY2(all, qPrintable(failure));
+            const QString suffix = u'-' + scopeOf.value(account) + u".vercel.app"_s;
+            for (const Deployment& d : *all) {
+                blocked = blocked || d.state == DeploymentState::Blocked;
+                customTarget = customTarget || d.target == u"staging"_s;
+                QVERIFY2(d.url.isEmpty() || (d.url.startsWith(d.name + u'-') && d.url.endsWith(suffix)),
+                         qPrintable(d.url));
+            }
+        }
+        QVERIFY(blocked);
+        QVERIFY(customTarget);
     }
 
     void history()
@@ -321,6 +376,8 @@ private Q_SLOTS:
                          .maxInterval = 1h,
                          .minQueued = 1000ms,
                          .maxQueued = 1200ms,
+                         .minInitializing = 1000ms,
+                         .maxInitializing = 1200ms,
                          .minBuilding = 1000ms,
                          .maxBuilding = 1200ms,
                          .failureRatio = 0.5,
@@ -360,10 +417,11 @@ private Q_SLOTS:
             return !unfinished(*it);
         });
         QVERIFY2(finished, qPrintable(failure + u": "_s + states.join(u' ')));
-        QCOMPARE(states.size(), 3);
+        QCOMPARE(states.size(), 4);
         QCOMPARE(states.at(0), u"QUEUED"_s);
-        QCOMPARE(states.at(1), u"BUILDING"_s);
-        QVERIFY2(finals.contains(states.at(2)), qPrintable(states.at(2)));
+        QCOMPARE(states.at(1), u"INITIALIZING"_s);
+        QCOMPARE(states.at(2), u"BUILDING"_s);
+        QVERIFY2(finals.contains(states.at(3)), qPrintable(states.at(3)));
         // Stamped with the real time, as the clock follows it.
         QVERIFY(std::abs(createdAt - QDateTime::currentMSecsSinceEpoch()) < 60'000);
         QCOMPARE(created->size(), redeploy ? 0 : 1);
@@ -387,6 +445,8 @@ private Q_SLOTS:
                          .maxInterval = 40ms,
                          .minQueued = 5ms,
                          .maxQueued = 10ms,
+                         .minInitializing = 1ms,
+                         .maxInitializing = 5ms,
                          .minBuilding = 10ms,
                          .maxBuilding = 30ms,
                          .failureRatio = failureRatio,
@@ -439,6 +499,8 @@ private Q_SLOTS:
                             .maxInterval = 10ms,
                             .minQueued = 1ms,
                             .maxQueued = 2ms,
+                            .minInitializing = 1ms,
+                            .maxInitializing = 1ms,
                             .minBuilding = 1ms,
                             .maxBuilding = 3ms,
                             .seed = 99,
@@ -497,6 +559,8 @@ private Q_SLOTS:
                          .maxInterval = 50ms,
                          .minQueued = 100ms,
                          .maxQueued = 100ms,
+                         .minInitializing = 0ms,
+                         .maxInitializing = 0ms,
                          .minBuilding = 300ms,
                          .maxBuilding = 300ms,
                          .failureRatio = 0.0,

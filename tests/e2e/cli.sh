@@ -45,9 +45,8 @@ entry=$config/autostart/com.quorvane.app.desktop
 env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME="$config" "$app" --autostart on >/dev/null || fail "--autostart on failed"
 [ -f "$entry" ] || fail "--autostart on wrote no $entry"
 grep -qx "Exec=$(realpath "$app")" "$entry" || fail "the entry does not start $(realpath "$app"): $(grep Exec "$entry")"
-if command -v desktop-file-validate >/dev/null; then
-    desktop-file-validate "$entry" || fail "the autostart entry is not valid"
-fi
+command -v desktop-file-validate >/dev/null || fail "desktop-file-validate is not installed (desktop-file-utils; scripts/install-deps.sh installs it)"
+desktop-file-validate "$entry" || fail "the autostart entry is not valid"
 env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME="$config" "$app" --autostart=off >/dev/null || fail "--autostart off failed"
 [ ! -e "$entry" ] || fail "--autostart off left $entry"
 env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME="$config" "$app" --autostart off >/dev/null || fail "--autostart off without an entry failed"

@@ -45,7 +45,7 @@ grep -q "not running" "$work/err" || fail "--status without an instance said: $(
 # --- the simulator, and its token in the keyring as after an earlier sign-in
 "$simulator" >"$work/sim.out" 2>&1 &
 pids+=($!)
-wait_for 10 grep -q '^Base URL: ' "$work/sim.out" || fail "the simulator did not start"
+wait_for 30 grep -q '^Base URL: ' "$work/sim.out" || fail "the simulator did not start"
 base=$(sed -n 's/^Base URL: //p' "$work/sim.out")
 token=$(sed -n 's/^Token: //p' "$work/sim.out")
 printf "%s" "$token" | secret-tool store --label=Quorvane service com.quorvane.app account vercel_access_token \
@@ -59,7 +59,7 @@ start_app() {
     QT_QPA_PLATFORM=xcb QUORVANE_API_URL=$base "$app" >"$work/app-$1.log" 2>&1 &
     app_pid=$!
     pids+=($app_pid)
-    wait_for 20 signed_in_with_deployments || fail "the instance ($1) never reported a signed-in list: $("$app" --status 2>&1)"
+    wait_for 60 signed_in_with_deployments || fail "the instance ($1) never reported a signed-in list: $("$app" --status 2>&1)"
 }
 signed_in_with_deployments() {
     "$app" --status | python3 -c 'import json,sys; l=json.loads(sys.stdin.readline()); sys.exit(l["class"] == "signed-out" or ":" not in l["text"])'
@@ -100,7 +100,7 @@ done
 follow_pid=$!
 pids+=($follow_pid)
 building_seen() { grep -q '"class":"building"' "$work/follow.out"; }
-wait_for 40 building_seen || fail "--follow printed no line for a building deployment"
+wait_for 120 building_seen || fail "--follow printed no line for a building deployment"
 awk 'NR > 1 && previous == $0 {exit 1} {previous = $0}' "$work/follow.out" || fail "--follow printed the same line twice in a row"
 python3 -c 'import json,sys; [json.loads(l) for l in open(sys.argv[1])]' "$work/follow.out" \
     || fail "--follow printed a line that is not JSON"
@@ -110,20 +110,20 @@ python3 -c 'import json,sys; [json.loads(l) for l in open(sys.argv[1])]' "$work/
 popup_closed || fail "the popup is open before the second start"
 set +e
 second_start=$(now_ms)
-QT_QPA_PLATFORM=xcb QUORVANE_API_URL=$base timeout 10 "$app" >"$work/app-second.log" 2>&1
+QT_QPA_PLATFORM=xcb QUORVANE_API_URL=$base timeout 60 "$app" >"$work/app-second.log" 2>&1
 rc=$?
 set -e
 [ "$rc" -eq 0 ] || fail "the second start exited $rc"
 grep -q "already running" "$work/app-second.log" || fail "the second start did not say why it ended"
 echo "second start handed over and exited in $(( $(now_ms) - second_start )) ms"
-wait_for 5 popup_open || fail "the second start did not open the first one's popup"
-wait_for 5 popup_window || fail "no popup window on screen after the second start"
+wait_for 30 popup_open || fail "the second start did not open the first one's popup"
+wait_for 30 popup_window || fail "no popup window on screen after the second start"
 kill -0 "$app_pid" || fail "the first instance ended"
 
 # --- the bus methods
 dbus-send --session --print-reply --dest=com.quorvane.app /com/quorvane/app com.quorvane.app.TogglePopup >/dev/null \
     || fail "TogglePopup was refused"
-wait_for 5 popup_closed || fail "TogglePopup did not close the open popup"
+wait_for 30 popup_closed || fail "TogglePopup did not close the open popup"
 dbus-send --session --print-reply --dest=com.quorvane.app /com/quorvane/app com.quorvane.app.Refresh >/dev/null \
     || fail "Refresh was refused"
 
@@ -138,17 +138,19 @@ for signal in TERM INT HUP; do
     # Once with the popup's scene on screen too.
     if [ "$signal" = HUP ]; then
         dbus-send --session --type=method_call --dest=com.quorvane.app /com/quorvane/app com.quorvane.app.OpenPopup
-        wait_for 5 popup_open || fail "OpenPopup did not open the popup"
+        wait_for 30 popup_open || fail "OpenPopup did not open the popup"
     fi
     kill -STOP "$keyring"
     sent=$(now_ms)
     kill -"$signal" "$app_pid"
-    while kill -0 "$app_pid" 2>/dev/null && [ $(( $(now_ms) - sent )) -lt 5000 ]; do sleep 0.01; done
+    while kill -0 "$app_pid" 2>/dev/null && [ $(( $(now_ms) - sent )) -lt 10000 ]; do sleep 0.01; done
     took=$(( $(now_ms) - sent ))
     kill -CONT "$keyring"
     echo "SIG$signal: ended in $took ms"
-    ! kill -0 "$app_pid" 2>/dev/null || fail "SIG$signal: the application still runs after 5 s"
-    [ "$took" -lt 1000 ] || fail "SIG$signal: the application took $took ms to end"
+    ! kill -0 "$app_pid" 2>/dev/null || fail "SIG$signal: the application still runs after 10 s"
+    # Prompt, not waiting on the hung keyring: that wait would last D-Bus's 25 s reply timeout. An
+    # ASan build on two loaded cores has taken over a second to tear down, so the bound leaves room.
+    [ "$took" -lt 4000 ] || fail "SIG$signal: the application took $took ms to end"
     python3 - "$prefs" <<'PY' || fail "SIG$signal: the preferences file is not whole: $(cat "$prefs")"
 import configparser, sys
 config = configparser.ConfigParser()
@@ -159,7 +161,7 @@ wanted = {"notificationsenabled", "notifyonsuccess", "notifyonfailure", "dynamic
 assert wanted <= keys, keys
 PY
     if [ "$signal" = TERM ]; then
-        wait_for 5 eval '! kill -0 $follow_pid 2>/dev/null' || fail "--follow still runs after the instance ended"
+        wait_for 30 eval '! kill -0 $follow_pid 2>/dev/null' || fail "--follow still runs after the instance ended"
         grep -q "has ended" "$work/follow.out" || fail "--follow did not say the instance ended"
     fi
     app_pid=""

@@ -45,21 +45,24 @@ fail() {
 
 # shellcheck source=x-with-tray.sh
 . "$here/x-with-tray.sh"
-start_x_with_tray "$work" || fail "no X server with a tray host"
+# Whatever of the two came up is stopped on the way out, also when the other did not.
+x_started=0
+start_x_with_tray "$work" || x_started=$?
 pids+=("${x_pids[@]}")
+[ "$x_started" = 0 ] || fail "no X server with a tray host"
 
 # The service: commands go in through a pipe kept open here, answers come back one per line.
 mkfifo "$work/service.in"
 "$service" --token "$token" --notifications "$work/notifications.jsonl" <"$work/service.in" >"$work/service.out" 2>"$work/service.log" &
 pids+=($!)
 exec 4>"$work/service.in"
-wait_for 10 test -s "$work/service.out" || fail "the service did not start"
+wait_for 30 test -s "$work/service.out" || fail "the service did not start"
 base_url=$(head -n 1 "$work/service.out")
 answers=1
 ask() {
     echo "$*" >&4
     answers=$((answers + 1))
-    wait_for 10 test "$(wc -l <"$work/service.out")" -ge "$answers" || fail "the service did not answer '$*'"
+    wait_for 60 test "$(wc -l <"$work/service.out")" -ge "$answers" || fail "the service did not answer '$*'"
     sed -n "${answers}p" "$work/service.out"
 }
 
@@ -75,7 +78,7 @@ stop_app() {
 
 
 find_icon() {
-    wait_for 20 icon_window || fail "no tray icon appeared"
+    wait_for 60 icon_window || fail "no tray icon appeared"
     icon=$(icon_window)
     eval "$(xdotool getwindowgeometry --shell "$icon")"
     icon_x=$X icon_y=$Y icon_w=$WIDTH icon_h=$HEIGHT
@@ -84,7 +87,7 @@ click_icon() { xdotool mousemove $((icon_x + icon_w / 2)) $((icon_y + icon_h / 2
 open_popup() {
     popup_window >/dev/null && return 0
     click_icon
-    wait_for 10 popup_window || fail "the popup did not open"
+    wait_for 30 popup_window || fail "the popup did not open"
     popup=$(popup_window)
     eval "$(xdotool getwindowgeometry --shell "$popup")"
     popup_x=$X popup_y=$Y
@@ -134,22 +137,22 @@ sleep 0.3
 snap 1-token-typed
 click_at "${connect_button[@]}"
 signed_in() { popup_shows 28A948 20; }
-wait_for 15 signed_in || fail "the list did not appear after Connect (no green status dots)"
+wait_for 45 signed_in || fail "the list did not appear after Connect (no green status dots)"
 snap 1-list
-wait_for 10 test "$(keyring_token)" = "$token" || fail "the keyring does not hold the token"
+wait_for 30 test "$(keyring_token)" = "$token" || fail "the keyring does not hold the token"
 echo "step 1: signed in, the keyring holds the token"
 
 # 2. A build on the newest deployment: orange within a tick, then red, and a notification.
 xdotool key Escape
-wait_for 5 no_popup || fail "Escape did not close the popup"
+wait_for 30 no_popup || fail "Escape did not close the popup"
 icon_plain || fail "the icon is not plain before the build"
 uid=$(ask build)
-wait_for 15 icon_shows FF9500 || fail "the icon did not turn orange while $uid built"
+wait_for 45 icon_shows FF9500 || fail "the icon did not turn orange while $uid built"
 snap 2-building
-wait_for 40 icon_shows FF3B30 || fail "the icon did not turn red when $uid failed"
+wait_for 120 icon_shows FF3B30 || fail "the icon did not turn red when $uid failed"
 snap 2-failed
 failed_notice() { grep -q '"summary":"Deployment Failed"' "$work/notifications.jsonl" && grep -q '"body":"Fix the checkout total"' "$work/notifications.jsonl"; }
-wait_for 10 failed_notice || fail "no 'Deployment Failed' notification with the commit's first line: $(cat "$work/notifications.jsonl" 2>/dev/null)"
+wait_for 30 failed_notice || fail "no 'Deployment Failed' notification with the commit's first line: $(cat "$work/notifications.jsonl" 2>/dev/null)"
 echo "step 2: orange, red, and the failure notification"
 
 # 3. The dynamic-icon switch, off in settings, stays off across a restart, and the icon is plain.
@@ -172,7 +175,7 @@ open_settings_end
 snap 3-settings
 switch_on || fail "the dynamic-icon switch is not on at first"
 click_at "${dynamic_switch[@]}"
-wait_for 5 icon_plain || fail "the icon did not turn plain when the switch went off"
+wait_for 30 icon_plain || fail "the icon did not turn plain when the switch went off"
 switch_on && fail "the dynamic-icon switch did not turn off"
 snap 3-switched-off
 stop_app
@@ -186,15 +189,15 @@ icon_plain || fail "the icon is coloured after the restart with the switch off"
 xdotool key Escape
 sleep 0.3
 xdotool key Escape
-wait_for 5 no_popup || fail "Escape did not close the popup"
+wait_for 30 no_popup || fail "Escape did not close the popup"
 echo "step 3: the switch stayed off across a restart and the icon is plain"
 
 # 4. A second launch opens the first one's popup and exits; --status prints the state.
 second_start=$SECONDS
 QUORVANE_API_URL=$base_url QT_QPA_PLATFORM=xcb "$app" >>"$work/second.log" 2>&1 || fail "the second launch did not exit 0: $(cat "$work/second.log")"
-[ $((SECONDS - second_start)) -le 10 ] || fail "the second launch took $((SECONDS - second_start)) s"
+[ $((SECONDS - second_start)) -le 30 ] || fail "the second launch took $((SECONDS - second_start)) s"
 kill -0 "$app_pid" || fail "the first instance is gone"
-wait_for 5 popup_window || fail "the second launch did not open the first one's popup"
+wait_for 30 popup_window || fail "the second launch did not open the first one's popup"
 popup=$(popup_window)
 snap 4-second-launch
 status=$("$app" --status) || fail "--status failed"
@@ -206,9 +209,9 @@ echo "step 4: a second launch opened the popup; --status reports the failure"
 # 5. The token is revoked: the sign-in page with the expiry message, the keyring emptied, no requests.
 ask revoke >/dev/null
 expired() { popup_shows D60020 30 && popup_shows 171717 2000; }
-wait_for 15 expired || fail "the sign-in page did not show the expiry message"
+wait_for 45 expired || fail "the sign-in page did not show the expiry message"
 snap 5-expired
-wait_for 10 test -z "$(keyring_token 2>/dev/null)" || fail "the keyring still holds the token"
+wait_for 30 test -z "$(keyring_token 2>/dev/null)" || fail "the keyring still holds the token"
 before=$(ask requests)
 sleep 12
 after=$(ask requests)

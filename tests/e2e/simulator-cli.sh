@@ -24,19 +24,39 @@ port=$(sed -n 's|^Base URL: http://127.0.0.1:\([0-9]*\)$|\1|p' "$dir/out")
 token=$(sed -n 's|^Token: ||p' "$dir/out")
 [ -n "$port" ] && [ -n "$token" ] || fail "no address printed: $(cat "$dir/out")"
 
-# One request on its own connection; prints the status line.
-ask() {
+# One request on its own connection; ask prints the status line, body the body.
+send() {
     exec 3<>"/dev/tcp/127.0.0.1/$port"
-    printf 'GET /v2/user HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer %s\r\nConnection: close\r\n\r\n' "$token" >&3
+    printf 'GET %s HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer %s\r\nConnection: close\r\n\r\n' "$1" "$token" >&3
+}
+ask() {
+    send /v2/user
     head -n 1 <&3 | tr -d '\r'
+    exec 3<&-
+}
+body() {
+    send "$1"
+    local line length=0
+    while IFS= read -r line <&3; do
+        line=${line%$'\r'}
+        [ -z "$line" ] && break
+        case "${line,,}" in content-length:*) length=${line#*: } ;; esac
+    done
+    head -c "$length" <&3
     exec 3<&-
 }
 [ "$(ask)" = "HTTP/1.1 200 OK" ] || fail "first request refused"
 [ "$(ask)" = "HTTP/1.1 200 OK" ] || fail "second request refused"
 [ "$(ask)" = "HTTP/1.1 429 Too Many Requests" ] || fail "third request not rate limited"
+# The demo account's rarer forms reach the wire: a team in the limited form, the v10 project list
+# with its production targets.
+teams=$(body /v2/teams)
+projects=$(body /v10/projects)
+grep -q '"limited":true' <<<"$teams" || fail "no limited team listed: $teams"
+grep -q '"targets":{"production":' <<<"$projects" || fail "no production target in /v10/projects"
 
-for _ in $(seq 50); do [ "$(wc -l <"$dir/requests.jsonl")" -ge 3 ] && break; sleep 0.1; done
-[ "$(wc -l <"$dir/requests.jsonl")" -eq 3 ] || fail "expected 3 log lines: $(cat "$dir/requests.jsonl")"
+for _ in $(seq 50); do [ "$(wc -l <"$dir/requests.jsonl")" -ge 5 ] && break; sleep 0.1; done
+[ "$(wc -l <"$dir/requests.jsonl")" -eq 5 ] || fail "expected 5 log lines: $(cat "$dir/requests.jsonl")"
 grep -q "$token" "$dir/requests.jsonl" && fail "the token reached the log"
 grep -q '"target":"/v2/user"' "$dir/requests.jsonl" || fail "no target logged"
 grep -q '\["Authorization","Bearer \*\*\*\*\*\*\*\*"\]' "$dir/requests.jsonl" || fail "no masked token logged"

@@ -2,9 +2,10 @@
 # Usage: tray-e2e.sh QUORVANE_BINARY
 #
 # The application end to end on a real X server with a real tray host: Xvfb, trayer, and
-# `quorvane --demo`. The tray icon is found and clicked with xdotool, the popup must open next to
-# it, close on a click elsewhere, and toggle on the icon; the icon must turn orange while the
-# demo's newest deployment builds. Runs inside a private D-Bus session (run-in-session.sh).
+# `quorvane --demo`. The plain icon must stand out from trayer's panel in both appearances. The
+# tray icon is found and clicked with xdotool, the popup must open next to it, close on a click
+# elsewhere, and toggle on the icon; the icon must turn orange while the demo's newest deployment
+# builds. Runs inside a private D-Bus session (run-in-session.sh).
 set -euo pipefail
 
 app=$1
@@ -26,15 +27,33 @@ fail() {
 
 # shellcheck source=x-with-tray.sh
 . "$here/x-with-tray.sh"
-start_x_with_tray "$work" || fail "no X server with a tray host"
+# Whatever of the two came up is stopped on the way out, also when the other did not.
+x_started=0
+start_x_with_tray "$work" || x_started=$?
 pids+=("${x_pids[@]}")
+[ "$x_started" = 0 ] || fail "no X server with a tray host"
 
-QT_QPA_PLATFORM=xcb QUORVANE_COLOR_SCHEME=light "$app" --demo >"$work/app.log" 2>&1 &
-app_pid=$!
-pids+=($app_pid)
+# The plain triangle stands out from trayer's light grey panel in either appearance (the panel
+# does not follow it).
+legible_icon() {
+    xwd -silent -id "$icon" >"$work/icon.xwd" || return 1
+    read -r _ panel _ standout <<<"$("$here/xwd_pixels.py" "$work/icon.xwd" --standout)"
+    [ "$standout" -ge 30 ]
+}
+for scheme in dark light; do
+    QT_QPA_PLATFORM=xcb QUORVANE_COLOR_SCHEME=$scheme "$app" --demo >"$work/app.log" 2>&1 &
+    app_pid=$!
+    pids+=($app_pid)
+    wait_for 60 icon_window || fail "no tray icon appeared ($scheme appearance)"
+    icon=$(icon_window)
+    sleep 0.5
+    legible_icon || fail "the plain icon does not stand out on the panel ($panel) in the $scheme appearance: $standout pixels"
+    echo "$scheme appearance: $standout icon pixels stand out from the panel ($panel)"
+    [ "$scheme" = light ] && break
+    kill "$app_pid"
+    wait "$app_pid" 2>/dev/null || true
+done
 
-
-wait_for 20 icon_window || fail "no tray icon appeared"
 icon=$(icon_window)
 eval "$(xdotool getwindowgeometry --shell "$icon")"
 icon_x=$X icon_y=$Y icon_w=$WIDTH icon_h=$HEIGHT
@@ -81,4 +100,4 @@ orange_icon() {
 wait_for 40 orange_icon || fail "the tray icon never turned orange while a demo deployment was building"
 
 kill -0 "$app_pid" 2>/dev/null || fail "the application exited"
-echo "PASS: tray icon, popup placement, outside click, toggle and building colour"
+echo "PASS: tray icon legible in both appearances, popup placement, outside click, toggle and building colour"

@@ -1,7 +1,7 @@
 # Sourced by the end-to-end run and the popup benchmark:
 #   start_x_with_tray WORKDIR  -> a private Xvfb with trayer docked at the top right; exports
 #                                 DISPLAY and appends both processes to the array x_pids.
-# Returns non-zero, with a line on stderr, when either does not come up within ten seconds.
+# Returns non-zero, with a line on stderr, when either does not come up within 30 seconds.
 # Also wait_for, and the finders of our windows on that display: icon_window, popup_window.
 x_pids=()
 
@@ -13,7 +13,7 @@ start_x_with_tray() {
     x_pids+=($!)
     exec 3>&-
     local i
-    for i in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+    for i in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
     if [ ! -s "$work/display" ]; then
         echo "Xvfb did not start" >&2
         return 1
@@ -23,15 +23,17 @@ start_x_with_tray() {
     trayer --edge top --align right --widthtype request --height 24 --SetDockType true --transparent false \
         >"$work/trayer.log" 2>&1 &
     x_pids+=($!)
-    for i in $(seq 100); do
+    for i in $(seq 300); do
         xdotool search --onlyvisible --class trayer >/dev/null 2>&1 && return 0
         sleep 0.1
     done
-    echo "the tray host did not start" >&2
+    echo "the tray host did not start; its output:" >&2
+    cat "$work/trayer.log" >&2
     return 1
 }
 
 # wait_for SECONDS COMMAND...: runs the command until it succeeds; fails after that many seconds.
+# The deadlines are generous: on a loaded machine, and under the sanitizers, things take seconds.
 wait_for() {
     local seconds=$1; shift
     local deadline=$((SECONDS + seconds))

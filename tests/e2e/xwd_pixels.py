@@ -3,8 +3,11 @@
 
 Usage: xwd_pixels.py DUMP [--rect X,Y,W,H] RRGGBB [RRGGBB ...]
        xwd_pixels.py DUMP --png OUT.png
+       xwd_pixels.py DUMP --standout
 Prints one line per colour: "RRGGBB COUNT", then "total COUNT"; with --rect only the pixels inside
-that rectangle count. --png writes the dump as a PNG instead.
+that rectangle count. --png writes the dump as a PNG instead. --standout prints "BACKGROUND RRGGBB STANDOUT N": the dump's
+commonest colour, and how many pixels stand out from it at a contrast ratio of 3:1 or more (what
+a shape needs to read at a glance).
 Only the TrueColor dumps of 24 or 32 bits per pixel that Xvfb writes are read; anything else is an
 error.
 """
@@ -51,6 +54,28 @@ def write_png(path, width, height, pixels):
         out.write(chunk(b"IEND", b""))
 
 
+def luminance(rgb):
+    def channel(c):
+        c /= 255
+        return c / 12.92 if c <= 0.03928 else ((c + 0.055) / 1.055) ** 2.4
+    r, g, b = (channel(c) for c in rgb)
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def standout(pixels):
+    counts = {}
+    for p in pixels:
+        counts[p] = counts.get(p, 0) + 1
+    background = max(counts, key=counts.get)
+    lb = luminance(background)
+    n = 0
+    for p, k in counts.items():
+        hi, lo = sorted((luminance(p), lb), reverse=True)
+        if (hi + 0.05) / (lo + 0.05) >= 3.0:
+            n += k
+    print("BACKGROUND %02X%02X%02X STANDOUT %d" % (background + (n,)))
+
+
 def shift(mask):
     return (mask & -mask).bit_length() - 1
 
@@ -62,6 +87,9 @@ def main():
     args = sys.argv[2:]
     if args[0] == "--png":
         write_png(args[1], width, height, pixels)
+        return
+    if args[0] == "--standout":
+        standout(pixels)
         return
     if args[0] == "--rect":
         x0, y0, w, h = (int(v) for v in args[1].split(","))

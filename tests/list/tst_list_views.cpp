@@ -112,6 +112,23 @@ public:
         return m_fixture->sim.addDeployment(spec);
     }
 
+    // One deployment with the given name, branch and commit message.
+    Q_INVOKABLE QString addWithText(const QString& name, const QString& branch, const QString& message)
+    {
+        quorvane::simulator::ApiSimulator::DeploymentSpec spec;
+        spec.projectId = QString::fromLatin1(ListFixture::project);
+        spec.created = m_fixture->sim.now() - 1000;
+        spec.name = name;
+        quorvane::simulator::ApiSimulator::GitMeta git;
+        git.sha = m_fixture->sim.randomBase62(40).toLower();
+        git.message = message;
+        git.ref = branch;
+        git.repo = u"site"_s;
+        git.org = u"ada"_s;
+        spec.git = git;
+        return m_fixture->sim.addDeployment(spec);
+    }
+
     // The lines of the menu a NativeMenu has open; empty when none.
     Q_INVOKABLE QStringList menuTitles(QObject* nativeMenu) const
     {

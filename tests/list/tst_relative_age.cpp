@@ -77,6 +77,19 @@ void RelativeAgeTest::text_data()
     QTest::newRow("de: months") << de << at(QDate(2026, 3, 1)) << u"vor 3\u00A0Monaten"_s;
     QTest::newRow("de: years") << de << at(QDate(2024, 6, 1)) << u"vor 2 Jahren"_s;
     QTest::newRow("de: future") << de << now + 5 * minute << u"in 5 Min."_s;
+
+    // What containers and minimal installs run under: no language named, so English rules.
+    for (const char* name : {"C", "POSIX", "C.UTF-8", ""}) {
+        QTest::addRow("'%s': a day", name) << QString::fromLatin1(name) << now - day << u"1 day ago"_s;
+        QTest::addRow("'%s': days", name) << QString::fromLatin1(name) << now - 3 * day << u"3 days ago"_s;
+    }
+    QTest::newRow("en_US_POSIX") << u"en_US_POSIX"_s << now - day << u"1 day ago"_s;
+
+    // Far off, and past what the calendar holds: still an age.
+    QTest::newRow("in a thousand years") << en << at(QDate(3026, 6, 15)) << u"in 1,000 yr."_s;
+    QTest::newRow("far future") << en << qint64(8'640'000'000'000'000) << u"in 273,734 yr."_s;
+    QTest::newRow("past the calendar") << en << std::numeric_limits<qint64>::max() << u"in 3,168,817 yr."_s;
+    QTest::newRow("before the calendar") << en << std::numeric_limits<qint64>::min() << u"3,168,865 yr. ago"_s;
 }
 
 void RelativeAgeTest::text()
@@ -94,6 +107,11 @@ void RelativeAgeTest::followsTheDefaultLocale()
     QCOMPARE(age.text(double(now - 3 * hour), double(now)), u"vor 3 Std."_s);
     QLocale::setDefault(QLocale(u"en_US"_s));
     QCOMPARE(age.text(double(now - 3 * hour), double(now)), u"3 hr. ago"_s);
+    QLocale::setDefault(QLocale::c());
+    QCOMPARE(age.text(double(now - day), double(now)), u"1 day ago"_s);
+    QLocale::setDefault(QLocale(u"en_US"_s));
+    // A creation time as far off as a deployment record can carry.
+    QVERIFY(age.text(double(std::numeric_limits<qint64>::max() / 2), double(now)).startsWith(u"in "_s));
 
     // What QML may pass for a missing time.
     for (double bad : {std::nan(""), std::numeric_limits<double>::infinity(), 1e300}) {

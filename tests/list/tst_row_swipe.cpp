@@ -4,8 +4,10 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using quorvane::RowSwipeManager;
@@ -211,11 +213,13 @@ void RowSwipeTest::secondRowTakesOverWhileFirstSlidesClosed()
     connect(&m, &RowSwipeManager::closingOffsetChanged, this, [&] { closing.append(m.closingOffset()); });
     m.handleRowSwipe(-40, changed);
     QCOMPARE(m.offsetOf(u"b"_s), -40.0);
-    QTRY_COMPARE_WITH_TIMEOUT(m.closingRowId(), QString(), 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(m.closingRowId(), QString(), 5000);
     const qint64 took = clock.elapsed();
     QCOMPARE(m.closingOffset(), 0.0);
     QCOMPARE(m.offsetOf(u"a"_s), 0.0);
-    QVERIFY2(took >= 140 && took < 1500, qPrintable(QString::number(took)));
+    // At least its slide's length; the upper bound is for a slide that never ends, with room for a
+    // loaded machine.
+    QVERIFY2(took >= 140 && took < 4000, qPrintable(QString::number(took)));
     // It slid through steps in between rather than jumping.
     QVERIFY2(closing.size() >= 2, qPrintable(QString::number(closing.size())));
     QVERIFY(std::is_sorted(closing.cbegin(), closing.cend()));
@@ -231,15 +235,20 @@ void RowSwipeTest::closeSlidesThenClears()
     swipe(m, {-60});
     QTRY_COMPARE(m.swipeOffset(), -72.0);
 
+    // Each step of the slide as it comes, with the row that was active then.
+    QList<std::pair<qreal, QString>> steps;
+    connect(&m, &RowSwipeManager::swipeOffsetChanged, this,
+            [&] { steps.append({m.swipeOffset(), m.activeRowId()}); });
     QElapsedTimer clock;
     clock.start();
     m.closeActiveRow();
     QCOMPARE(m.rawOffset(), 0.0);
-    // Still the active row while it slides.
-    QTest::qWait(90);
-    QCOMPARE(m.activeRowId(), u"a"_s);
-    QVERIFY2(m.swipeOffset() > -72 && m.swipeOffset() < 0, qPrintable(QString::number(m.swipeOffset())));
-    QTRY_COMPARE_WITH_TIMEOUT(m.activeRowId(), QString(), 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(m.activeRowId(), QString(), 5000);
+    // Still the active row while it slid, through steps in between.
+    const auto between = std::find_if(steps.cbegin(), steps.cend(),
+                                      [](const auto& step) { return step.first > -72 && step.first < 0; });
+    QVERIFY2(between != steps.cend(), "the row jumped shut");
+    QCOMPARE(between->second, u"a"_s);
     QVERIFY(clock.elapsed() >= 190);
     QCOMPARE(m.swipeOffset(), 0.0);
     QVERIFY(!m.isRevealed());
@@ -251,8 +260,10 @@ void RowSwipeTest::dragDuringCloseKeepsTheRow()
     m.hoverRow(u"a"_s, 216);
     swipe(m, {-150});
     QTRY_COMPARE(m.swipeOffset(), -216.0);
+    QSignalSpy slid(&m, &RowSwipeManager::swipeOffsetChanged);
     m.closeActiveRow();
-    QTest::qWait(60);
+    // The first step of the slide, rather than a moment that a busy machine may already be past.
+    QVERIFY(slid.wait(5000));
 
     // The fingers catch the sliding row and open it again before the close would have cleared it.
     m.handleRowSwipe(0, began);

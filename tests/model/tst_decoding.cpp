@@ -32,6 +32,12 @@ QString failureOf(const auto& decoded)
     return decoded ? u"<decoded>"_s : decoded.error().reason;
 }
 
+QByteArray referenceSample(const QString& name)
+{
+    QFile file(QStringLiteral(QUORVANE_TEST_DATA "/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
 class TestDecoding : public QObject
@@ -366,6 +372,115 @@ private Q_SLOTS:
         else
             actual = failureOf(ProjectsResponse::fromJson(body));
         QCOMPARE(actual, reason);
+    }
+
+    // Answers built from the service's reference (tests/data/reference-*.json), so the decoders are
+    // held to the service's documented forms, not to what our simulator happens to send.
+    void referenceDeployments()
+    {
+        const QByteArray body = referenceSample(u"reference-deployments.json"_s);
+        QVERIFY(!body.isEmpty());
+        auto page = DeploymentsResponse::fromJson(body);
+        QVERIFY2(page, qPrintable(failureOf(page)));
+        QCOMPARE(page->deployments.size(), 3);
+        QVERIFY(page->deleted.isEmpty());
+        QCOMPARE(page->pagination, (Pagination{3, 1540095775951, 1540095775951}));
+
+        // The documented example: an alias time stands for assigned, so it is live.
+        const Deployment& documented = page->deployments[0];
+        QCOMPARE(documented.uid, u"dpl_2euZBFqxYdDMDG1jTrHFnNZ2eUVa"_s);
+        QCOMPARE(documented.name, u"docs"_s);
+        QCOMPARE(documented.url, u"docs-9jaeg38me.vercel.app"_s);
+        QCOMPARE(documented.created, 1609492210000);
+        QCOMPARE(documented.state, DeploymentState::Ready);
+        QCOMPARE(documented.target, u"production"_s);
+        QCOMPARE(documented.aliasAssigned, true);
+        QVERIFY(documented.isLiveProduction());
+        QCOMPARE(documented.meta, DeploymentMeta{});
+        QCOMPARE(documented.creatorName(), u"johndoe"_s);
+        QCOMPARE(documented.creator->email, u"example@example.com"_s);
+        QCOMPARE(documented.inspectorUrlText(), u"https://vercel.com/acme/nextjs/J1hXN00qjUeoYfpEEf7dnDtpSiVq"_s);
+
+        // Still uploading: no address yet, every nullable field null, readyState alone.
+        const Deployment& uploading = page->deployments[1];
+        QCOMPARE(uploading.url, QString());
+        QCOMPARE(uploading.state, DeploymentState::Initializing);
+        QVERIFY(isUnfinished(uploading.state));
+        QCOMPARE(uploading.target, std::nullopt);
+        QCOMPARE(uploading.aliasAssigned, std::nullopt);
+        QCOMPARE(uploading.inspectorUrl, std::nullopt);
+        QCOMPARE(uploading.commitSha(), QString());
+        QCOMPARE(uploading.creator->uid, u"eLrCnEgbKhsHyfbiNR7E8496"_s);
+        QCOMPARE(uploading.creatorName(), QString());
+
+        const Deployment& failed = page->deployments[2];
+        QCOMPARE(failed.state, DeploymentState::Error);
+        QCOMPARE(failed.aliasAssigned, false);
+        QVERIFY(!failed.isLiveProduction());
+        QCOMPARE(failed.meta, std::nullopt);
+    }
+
+    void referenceAccountRecords()
+    {
+        auto user = UserResponse::fromJson(referenceSample(u"reference-user.json"_s));
+        QVERIFY2(user, qPrintable(failureOf(user)));
+        QCOMPARE(user->user, (User{u"AEIIDYVk59zbFF2Sxfyxxmua"_s, u"me@example.com"_s, u"John Doe"_s, u"jdoe"_s}));
+        // A token without full access reads the limited user, whose name may be null.
+        auto limitedUser = UserResponse::fromJson(referenceSample(u"reference-user-limited.json"_s));
+        QVERIFY2(limitedUser, qPrintable(failureOf(limitedUser)));
+        QCOMPARE(limitedUser->user, (User{u"AEIIDYVk59zbFF2Sxfyxxmua"_s, u"me@example.com"_s, std::nullopt, u"jdoe"_s}));
+
+        auto teams = TeamsResponse::fromJson(referenceSample(u"reference-teams.json"_s));
+        QVERIFY2(teams, qPrintable(failureOf(teams)));
+        QCOMPARE(teams->teams,
+                 (QList<Team>{{u"team_nllPyCtREAqxxdyFKbbMDlxd"_s, u"my-team"_s, u"My Team"_s},
+                              {u"team_3b4Wq8TjZ2mQ9xVh7KcRs1nD"_s, u"saml-team"_s, std::nullopt}}));
+        QCOMPARE(teams->teams[1].nameText(), QString());
+        QCOMPARE(teams->pagination, (Pagination{2, std::nullopt, std::nullopt}));
+
+        auto projects = ProjectsResponse::fromJson(referenceSample(u"reference-projects.json"_s));
+        QVERIFY2(projects, qPrintable(failureOf(projects)));
+        QCOMPARE(projects->projects.size(), 2);
+        const Project& docs = projects->projects[0];
+        QCOMPARE(docs.id, u"prj_12HKQaOmR5t5Uy6vdcQsNIiZgHGB"_s);
+        QCOMPARE(docs.name, u"docs"_s);
+        QCOMPARE(docs.framework, u"blitzjs"_s);
+        QCOMPARE(docs.updatedAt, 1609492210000);
+        // The items of latestDeployments name their state readyState.
+        QCOMPARE(docs.latestDeployments,
+                 (QList<LatestDeployment>{{u"dpl_2euZBFqxYdDMDG1jTrHFnNZ2eUVa"_s, 1609492210000, u"READY"_s},
+                                          {u"dpl_89qyp1cskzkLrVicDaZoDbjyHuDJ"_s, 1609492100000, u"ERROR"_s}}));
+        const Project& notes = projects->projects[1];
+        QCOMPARE(notes.framework, std::nullopt);
+        QCOMPARE(notes.frameworkText(), QString());
+        QCOMPARE(notes.latestDeployments, std::nullopt);
+    }
+
+    // A project's latest deployments: state, else readyState, as text; an odd readyState is no
+    // reason to reject the page.
+    void latestDeploymentState_data()
+    {
+        QTest::addColumn<QByteArray>("fields");
+        QTest::addColumn<std::optional<QString>>("state");
+        QTest::newRow("readyState") << QByteArray(R"("readyState":"BUILDING")") << std::optional(u"BUILDING"_s);
+        QTest::newRow("state") << QByteArray(R"("state":"READY")") << std::optional(u"READY"_s);
+        QTest::newRow("state wins") << QByteArray(R"("state":"READY","readyState":"ERROR")")
+                                    << std::optional(u"READY"_s);
+        QTest::newRow("state null") << QByteArray(R"("state":null,"readyState":"ERROR")")
+                                    << std::optional(u"ERROR"_s);
+        QTest::newRow("readyState number") << QByteArray(R"("readyState":3)") << std::optional<QString>();
+        QTest::newRow("neither") << QByteArray() << std::optional<QString>();
+    }
+
+    void latestDeploymentState()
+    {
+        QFETCH(QByteArray, fields);
+        QFETCH(std::optional<QString>, state);
+        const QByteArray body = R"({"projects":[{"id":"p","name":"n","latestDeployments":[{"id":"d")" +
+                                (fields.isEmpty() ? QByteArray() : "," + fields) + "}]}]}";
+        auto projects = ProjectsResponse::fromJson(body);
+        QVERIFY2(projects, qPrintable(failureOf(projects)));
+        QCOMPARE(projects->projects.at(0).latestDeployments->at(0).state, state);
     }
 
     void deeplyNestedBodyIsRefused()

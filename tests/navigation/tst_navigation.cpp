@@ -18,6 +18,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QKeyEvent>
 #include <QWheelEvent>
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtQuickTest/quicktest.h>
@@ -112,6 +113,28 @@ public:
                           Qt::NoModifier, Qt::ScrollPhase(phase), false, Qt::MouseEventSynthesizedBySystem,
                           &m_touchpad);
         QCoreApplication::sendEvent(item->window(), &event);
+    }
+
+    // The appearance the Theme follows.
+    Q_INVOKABLE void setDark(bool dark)
+    {
+        Appearance::shared().setForcedScheme(dark ? Appearance::Scheme::Dark : Appearance::Scheme::Light);
+    }
+
+    // A key held down on the window: its press, the repeats the keyboard sends while it is held, its
+    // release.
+    Q_INVOKABLE void holdKey(QQuickItem* item, int key, int repeats)
+    {
+        if (item == nullptr || item->window() == nullptr) {
+            qWarning("holdKey: the item is not in a window");
+            return;
+        }
+        for (int i = 0; i <= repeats; ++i) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(), i > 0);
+            QCoreApplication::sendEvent(item->window(), &press);
+        }
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(item->window(), &release);
     }
 
 private:

@@ -252,6 +252,12 @@ void SwipeMonitorTest::x11TouchpadGestureEndsAfterPause()
     SwipeEventMonitor monitor;
     monitor.setWindow(m_window.get());
     monitor.setIsOnListPage(onListPage);
+    // Ten times the pause, and gaps of six tenths of it: a busy machine that runs the test late
+    // still keeps each gap shorter than the pause, and the two together are longer, so a pause
+    // counted from the gesture's start instead of from its last event ends it too early.
+    const auto pause = SwipeEventMonitor::gesturePause * 10;
+    const int gap = int(pause.count()) * 6 / 10;
+    monitor.setGesturePause(pause);
     monitor.start();
     QSignalSpy pages(&monitor, &SwipeEventMonitor::pageSwipe);
     QSignalSpy rows(&monitor, &SwipeEventMonitor::rowSwipe);
@@ -260,9 +266,9 @@ void SwipeMonitorTest::x11TouchpadGestureEndsAfterPause()
 
     // Angles only, as X11 gives them; an eighth of the angle in pixels.
     touchpad(QPoint(80, -8));
-    QTest::qWait(60);
+    QTest::qWait(gap);
     touchpad(QPoint(160, 0));
-    QTest::qWait(60);
+    QTest::qWait(gap);
     touchpad(QPoint(-40, 24));
     // Gaps shorter than the pause keep one gesture going.
     QCOMPARE(swipes.size(), 3);
@@ -270,7 +276,7 @@ void SwipeMonitorTest::x11TouchpadGestureEndsAfterPause()
     QCOMPARE(swipes.at(1), (QVariantList{20.0, int(P::Changed)}));
     QCOMPARE(swipes.at(2), (QVariantList{-5.0, int(P::Changed)}));
 
-    QVERIFY(swipes.wait(1000));
+    QVERIFY(swipes.wait(int(pause.count()) * 4));
     QCOMPARE(swipes.size(), 4);
     QCOMPARE(swipes.at(3), (QVariantList{0.0, int(P::Ended)}));
     QVERIFY(m_window->seen.isEmpty());

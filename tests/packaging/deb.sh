@@ -20,7 +20,8 @@ echo "package: $(basename "$deb")"
 
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/files"
 wanted=(/usr/bin/quorvane /usr/share/applications/com.quorvane.app.desktop
-    /usr/share/metainfo/com.quorvane.app.metainfo.xml /usr/share/icons/hicolor/scalable/apps/com.quorvane.app.svg)
+    /usr/share/metainfo/com.quorvane.app.metainfo.xml /usr/share/icons/hicolor/scalable/apps/com.quorvane.app.svg
+    /usr/share/icons/hicolor/symbolic/apps/com.quorvane.app-symbolic.svg)
 for size in "${sizes[@]}"; do wanted+=("/usr/share/icons/hicolor/${size}x${size}/apps/com.quorvane.app.png"); done
 for file in "${wanted[@]}"; do
     grep -qxF "$file" "$work/files" || fail "the package lacks $file"

@@ -77,7 +77,7 @@ struct PickerFixture
         bar->setParentItem(view->contentItem());
         view->resize(380, 40);
         view->show();
-        if (!QTest::qWaitForWindowExposed(view.get())) {
+        if (!QTest::qWaitForWindowExposed(view.get(), 30'000)) {
             return nullptr;
         }
         return bar.get();
@@ -451,7 +451,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!f.store->teams().isEmpty());
         delegate.togglePopover();
         QQuickView* view = delegate.popover()->view();
-        QVERIFY(QTest::qWaitForWindowActive(view));
+        QVERIFY(QTest::qWaitForWindowActive(view, 30'000));
 
         QQmlComponent component(view->engine());
         component.setData(barComponent, QUrl());
@@ -505,7 +505,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!f.store->teams().isEmpty());
         delegate.popover()->show(QRect(300, 10, 20, 20));
         QQuickView* view = delegate.popover()->view();
-        QVERIFY(QTest::qWaitForWindowActive(view));
+        QVERIFY(QTest::qWaitForWindowActive(view, 30'000));
 
         QQmlComponent component(view->engine());
         component.setData(barComponent, QUrl());

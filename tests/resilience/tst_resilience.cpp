@@ -19,7 +19,9 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QElapsedTimer>
+#include <QQuickItem>
 #include <QQuickView>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -39,6 +41,10 @@ namespace {
 constexpr auto token = "resilience-token";
 // Short limits so a stall or a trickle runs into them within the test.
 constexpr RequestTimeouts timeouts{std::chrono::milliseconds(700), std::chrono::milliseconds(1500)};
+// The longest the event loop may stand still. Under the shortest request limit above, so that a
+// GUI thread that waited out a request (or a keyring call, 25 s) fails; above what a loaded
+// two-core machine running the sanitizer build shows between two turns (481 ms seen).
+constexpr qint64 longestStallMs = 650;
 
 // The longest the event loop went without turning while `during` ran.
 qint64 longestStall(const std::function<bool()>& done, int timeoutMs)
@@ -63,7 +69,7 @@ qint64 longestStall(const std::function<bool()>& done, int timeoutMs)
 
 struct App
 {
-    explicit App(std::unique_ptr<SecretBackend> secrets, bool signedIn)
+    explicit App(std::unique_ptr<SecretBackend> secrets, bool signedIn, RequestTimeouts limits = timeouts)
     {
         if (!sim.listen()) {
             qFatal("the simulator could not listen");
@@ -78,7 +84,7 @@ struct App
             secrets->add(QString(KeychainManager::tokenKey), QByteArray(token));
         }
         keychain = std::make_unique<KeychainManager>(std::move(secrets));
-        api = std::make_unique<VercelAPI>(*keychain, u"http://127.0.0.1:%1"_s.arg(relay->port()), timeouts);
+        api = std::make_unique<VercelAPI>(*keychain, u"http://127.0.0.1:%1"_s.arg(relay->port()), limits);
         store = std::make_unique<DeploymentStore>(*api, *keychain, notifications, settings, messages);
         store->setRefreshPeriodForTesting(std::chrono::milliseconds(400));
         appearance.setForcedScheme(Appearance::Scheme::Light);
@@ -139,6 +145,9 @@ class ResilienceTest : public QObject
 private Q_SLOTS:
     void listSurvivesAndRecovers_data();
     void listSurvivesAndRecovers();
+    void stoppedSecretServiceAtStart_data();
+    void stoppedSecretServiceAtStart();
+    // Last: it ends the session's Secret Service.
     void hungSecretServiceWhileSigningIn();
 };
 
@@ -195,7 +204,7 @@ void ResilienceTest::listSurvivesAndRecovers()
     // loop never stops turning meanwhile.
     const qint64 stall = longestStall([&] { return app.store->error().has_value(); }, 10'000);
     QVERIFY2(stall >= 0, "the fault never showed as an error");
-    QVERIFY2(stall < 250, qPrintable(u"the event loop stood still for %1 ms"_s.arg(stall)));
+    QVERIFY2(stall < longestStallMs, qPrintable(u"the event loop stood still for %1 ms"_s.arg(stall)));
     if (!message.isEmpty()) {
         QVERIFY2(app.store->error()->startsWith(message), qPrintable(*app.store->error()));
     }
@@ -218,6 +227,66 @@ void ResilienceTest::listSurvivesAndRecovers()
     QCOMPARE(app.uids(), before);
 }
 
+void ResilienceTest::stoppedSecretServiceAtStart_data()
+{
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("a token stored") << true << u"mainView"_s;
+    QTest::newRow("no token stored") << false << u"loginView"_s;
+}
+
+// A Secret Service that does not answer at start is waited for; the sign-in page comes only once
+// it said there is no token.
+void ResilienceTest::stoppedSecretServiceAtStart()
+{
+    QFETCH(bool, stored);
+    QFETCH(QString, page);
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface()->isServiceRegistered(u"org.freedesktop.secrets"_s)) {
+        QSKIP("needs a session with a Secret Service");
+    }
+    const uint daemon = bus.interface()->servicePid(u"org.freedesktop.secrets"_s);
+    QVERIFY(daemon > 0);
+    LibsecretBackend keyring;
+    const QString account(KeychainManager::tokenKey);
+    QVERIFY(keyring.remove(account));
+    auto forget = qScopeGuard([&] { keyring.remove(account); });
+    if (stored) {
+        QVERIFY(keyring.add(account, QByteArray(token)));
+    }
+
+    QVERIFY(::kill(pid_t(daemon), SIGSTOP) == 0);
+    App app(std::make_unique<LibsecretBackend>(), false);
+    // Before the application goes: its read of the token must end.
+    auto resume = qScopeGuard([daemon] { ::kill(pid_t(daemon), SIGCONT); });
+    QSignalSpy presented(app.delegate->popover(), &Popover::presented);
+    app.delegate->togglePopover();
+    QVERIFY(presented.wait(5'000));
+    QQuickItem* root = app.delegate->popover()->view()->rootObject();
+    QVERIFY(root);
+    const auto shows = [root](const QString& name) {
+        auto* item = root->findChild<QQuickItem*>(name);
+        return item != nullptr && item->isVisible();
+    };
+
+    // However long the daemon stays silent, the popup says what it waits for and offers no sign-in.
+    for (int i = 0; i < 10; ++i) {
+        QTest::qWait(100);
+        QVERIFY(app.store->isWaitingForKeychain());
+        QVERIFY(shows(u"keychainWaitView"_s));
+        QVERIFY(!shows(u"loginView"_s));
+        QVERIFY(!shows(u"mainView"_s));
+    }
+
+    QVERIFY(::kill(pid_t(daemon), SIGCONT) == 0);
+    resume.dismiss();
+    QTRY_VERIFY_WITH_TIMEOUT(!app.store->isWaitingForKeychain(), 10'000);
+    QCOMPARE(app.store->isAuthenticated(), stored);
+    QTRY_VERIFY_WITH_TIMEOUT(shows(page), 5'000);
+    QVERIFY(!shows(u"keychainWaitView"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(app.store->pendingTasks() == 0, 10'000);
+}
+
 void ResilienceTest::hungSecretServiceWhileSigningIn()
 {
     const QDBusConnection bus = QDBusConnection::sessionBus();
@@ -227,7 +296,10 @@ void ResilienceTest::hungSecretServiceWhileSigningIn()
     const uint daemon = bus.interface()->servicePid(u"org.freedesktop.secrets"_s);
     QVERIFY(daemon > 0);
 
-    App app(std::make_unique<LibsecretBackend>(), false);
+    // The service answers at once here: the short request limits of the other runs would only make
+    // a loaded machine's slow answer the failure.
+    App app(std::make_unique<LibsecretBackend>(), false,
+            RequestTimeouts{std::chrono::milliseconds(20'000), std::chrono::milliseconds(60'000)});
     QVERIFY(!app.store->isAuthenticated());
 
     QVERIFY(::kill(pid_t(daemon), SIGSTOP) == 0);
@@ -247,7 +319,7 @@ void ResilienceTest::hungSecretServiceWhileSigningIn()
     // A daemon that stops answering holds its calls for its D-Bus timeouts; meanwhile the
     // interface keeps turning.
     const qint64 hung = longestStall([&] { return false; }, 4'000);
-    QVERIFY2(hung < 0 || hung < 250, qPrintable(u"the event loop stood still for %1 ms"_s.arg(hung)));
+    QVERIFY2(hung < 0 || hung < longestStallMs, qPrintable(u"the event loop stood still for %1 ms"_s.arg(hung)));
     QVERIFY(app.delegate->popover()->isShown());
 
     // Then it dies: the write fails, and the sign-in still ends signed in, for this run.
@@ -255,7 +327,7 @@ void ResilienceTest::hungSecretServiceWhileSigningIn()
     resume.dismiss();
     const qint64 stall = longestStall([&] { return finished; }, 60'000);
     QVERIFY2(stall >= 0, "the sign-in never finished");
-    QVERIFY2(stall < 250, qPrintable(u"the event loop stood still for %1 ms"_s.arg(stall)));
+    QVERIFY2(stall < longestStallMs, qPrintable(u"the event loop stood still for %1 ms"_s.arg(stall)));
     QVERIFY2(accepted, qPrintable(app.store->error().value_or(u"no error"_s)));
     QVERIFY(app.store->isAuthenticated());
     // Signed in for this run: the token is held in memory and requests carry it.

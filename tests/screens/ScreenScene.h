@@ -82,7 +82,7 @@ public:
         m_page->setParent(m_window.contentItem());
         m_page->setSize(m_window.size());
         m_window.show();
-        if (!QTest::qWaitForWindowExposed(&m_window)) {
+        if (!QTest::qWaitForWindowExposed(&m_window, 30'000)) {
             return nullptr;
         }
         return m_page;

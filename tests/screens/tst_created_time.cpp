@@ -53,7 +53,9 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         const QByteArray saved = std::setlocale(LC_TIME, nullptr);
         if (std::setlocale(LC_TIME, timeLocale.constData()) == nullptr) {
-            QSKIP("that locale is not installed here");
+            // A row that skipped would let the others pass with the locale ignored.
+            QFAIL(qPrintable(u"the %1 locale is not available here (scripts/install-deps.sh generates it)"_s.arg(
+                QString::fromLatin1(timeLocale))));
         }
         const QString userName = CreatedTime::userLocaleName();
         const QString text = CreatedTime::format(1'773'500'850'000, {}, u"UTC"_s);

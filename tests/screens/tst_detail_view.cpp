@@ -352,6 +352,7 @@ private Q_SLOTS:
             << u"https://site-abc123.vercel.app"_s;
         QTest::newRow("prefixed twice")
             << u"https://https://site.vercel.app"_s << u"site.vercel.app"_s << u"https://site.vercel.app"_s;
+        QTest::newRow("plain http scheme") << u"http://x/"_s << u"x/"_s << u"https://x/"_s;
         QTest::newRow("not a host") << u"site abc.vercel.app"_s << u"site abc.vercel.app"_s << QString();
         // Whatever the service sends, the page only ever hands out https addresses.
         QTest::newRow("another scheme inside")
@@ -532,6 +533,7 @@ private Q_SLOTS:
         QTest::newRow("file") << u"file:///home/user/.ssh/id_rsa"_s << false;
         QTest::newRow("custom scheme") << u"vscode://open?x"_s << false;
         QTest::newRow("no scheme") << u"vercel.com/acme"_s << false;
+        QTest::newRow("plain http") << u"http://vercel.com/acme/site/x"_s << false;
     }
 
     void inspectorAddress()

@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QSGRendererInterface>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 using namespace quorvane;
@@ -141,6 +143,52 @@ private Q_SLOTS:
         toStepTwo();
         QCOMPARE(field()->property("text").toString(), QString());
         QVERIFY(!item(u"errorRow"_s)->isVisible());
+    }
+
+    // Between the steps the whole page moves with the step's ease-in-out: the brand glides through
+    // the places between, both ways, and comes to rest where the new step puts it.
+    void stepChangeMovesTheLayoutWithIt()
+    {
+        openSignedOut();
+        QQuickItem* brand = item(u"brand"_s);
+        QTRY_VERIFY(ScreenScene::shown(item(u"stepOne"_s)));
+        QList<qreal> seen;
+        connect(brand, &QQuickItem::yChanged, this, [&] { seen << brand->y(); });
+        const auto glide = [&](QQuickItem* button) {
+            seen.clear();
+            const qreal from = brand->y();
+            scene->click(button);
+            QTest::qWait(400);
+            const qreal to = brand->y();
+            QVERIFY2(std::abs(to - from) > 40, qPrintable(u"from %1 to %2"_s.arg(from).arg(to)));
+            const auto between = std::count_if(seen.cbegin(), seen.cend(), [&](qreal y) {
+                return std::min(std::abs(y - from), std::abs(y - to)) > 2;
+            });
+            QVERIFY2(between > 0, qPrintable(u"jumped from %1 to %2 at once"_s.arg(from).arg(to)));
+        };
+        glide(item(u"continueButton"_s));
+        QTRY_COMPARE(item(u"stepTwo"_s)->opacity(), 1.0);
+        glide(item(u"cancelButton"_s));
+    }
+
+    // The caret of the empty field sits in front of the placeholder, not through its first letter.
+    void caretClearsThePlaceholder()
+    {
+        openSignedOut();
+        toStepTwo();
+        scene->click(field());
+        QTRY_VERIFY(field()->hasActiveFocus());
+        QVERIFY(field()->property("cursorVisible").toBool());
+        const QRectF caret = field()->property("cursorRectangle").toRectF();
+        QQuickItem* placeholder = item(u"placeholder"_s);
+        QCOMPARE(placeholder->opacity(), 1.0);
+        const qreal start = placeholder->mapToItem(field(), QPointF(0, 0)).x();
+        QVERIFY2(start >= caret.right() + 1, qPrintable(u"caret %1..%2, placeholder from %3"_s.arg(caret.left())
+                                                             .arg(caret.right())
+                                                             .arg(start)));
+        // Typed text begins 12 in, as the field's padding says, and the placeholder just past the caret.
+        QCOMPARE(caret.left(), 12.0);
+        QVERIFY2(start <= caret.right() + 2, qPrintable(QString::number(start)));
     }
 
     // "Connect" acts only with text in the field; without, it is grey in both appearances.

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSGRendererInterface>
 #include <QSignalSpy>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 using namespace quorvane;
@@ -21,6 +22,24 @@ using quorvane::testing::StoreFixture;
 namespace {
 
 const QString token = u"tok_settings_0123456789"_s;
+
+int distance(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+double luminance(const QColor& c)
+{
+    const auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 } // namespace
 
@@ -264,6 +283,73 @@ private Q_SLOTS:
         click(u"grantPermission"_s);
         QTRY_VERIFY(f->notifications->isAuthorized());
         QVERIFY(!item(u"grantPermission"_s)->isVisible());
+    }
+
+    // Tab reaches every control of the page in order, scrolls each into view, and each shows its
+    // ring, clear of the control's fill and apart from what surrounds it, on and off, in both
+    // appearances.
+    void tabShowsEveryControlWithItsRing_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void tabShowsEveryControlWithItsRing()
+    {
+        QFETCH(bool, dark);
+        ScreenScene::setDark(dark);
+        openSignedIn();
+        // A switch that is off as well as ones that are on.
+        f->settings->setNotifyOnSuccess(false);
+        scene->window().requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&scene->window()));
+        QQuickItem* flick = nullptr;
+        for (QQuickItem* up : scene->page()->findChildren<QQuickItem*>()) {
+            if (up->inherits("QQuickFlickable")) {
+                flick = up;
+                break;
+            }
+        }
+        QVERIFY(flick);
+
+        const QStringList expected = {u"teamMenu"_s, u"notificationsEnabledSwitch"_s, u"notifyOnFailureSwitch"_s,
+                                      u"notifyOnSuccessSwitch"_s, u"dynamicMenuBarIconSwitch"_s, u"starLink"_s,
+                                      u"issueLink"_s, u"signOutButton"_s, u"quitButton"_s};
+        const QColor ringColor = Theme::shared().focusRing();
+        QStringList seen;
+        for (int i = 0; i < expected.size() + 2 && seen.size() < expected.size(); ++i) {
+            QTest::keyClick(&scene->window(), Qt::Key_Tab);
+            QQuickItem* focused = scene->window().activeFocusItem();
+            QVERIFY(focused);
+            if (!expected.contains(focused->objectName())) {
+                continue;
+            }
+            seen << focused->objectName();
+            QQuickTest::qWaitForPolish(&scene->window());
+            // In view, with room for the ring.
+            const QRectF inView = focused->mapRectToItem(flick, QRectF(0, 0, focused->width(), focused->height()));
+            QVERIFY2(inView.top() >= 0 && inView.bottom() <= flick->height(),
+                     qPrintable(focused->objectName() + u" is out of view"_s));
+
+            auto* ring = focused->findChild<QQuickItem*>(u"focusRing"_s);
+            QVERIFY2(ring && ring->isVisible(), qPrintable(focused->objectName() + u" shows no ring"_s));
+            const QImage image = scene->grab();
+            const QRectF r = ScreenScene::sceneRect(ring);
+            // Down the middle of the ring's 2-point top edge: what lies outside it, the ring, and what
+            // lies just inside it.
+            const int x = qRound(r.center().x());
+            const QColor ringPixel = image.pixelColor(x, qRound(r.top()));
+            const QColor outside = image.pixelColor(x, qFloor(r.top()) - 1);
+            const QColor inside = image.pixelColor(x, qCeil(r.top()) + 2);
+            const QString name = focused->objectName();
+            QVERIFY2(distance(ringPixel, ringColor) <= 40, qPrintable(u"%1: ring pixel %2"_s.arg(name, ringPixel.name())));
+            QVERIFY2(contrast(ringPixel, outside) >= 3.0,
+                     qPrintable(u"%1: ring %2 against %3 outside it"_s.arg(name, ringPixel.name(), outside.name())));
+            QVERIFY2(contrast(ringPixel, inside) >= 3.0,
+                     qPrintable(u"%1: ring %2 against %3 inside it"_s.arg(name, ringPixel.name(), inside.name())));
+        }
+        QCOMPARE(seen, expected);
+        ScreenScene::setDark(false);
     }
 
     void cleanupTestCase() { QCoreApplication::setApplicationVersion({}); }

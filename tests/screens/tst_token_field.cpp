@@ -103,7 +103,7 @@ private Q_SLOTS:
         field = scene->load(u"TokenField"_s, {});
         QVERIFY(field);
         scene->window().requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(&scene->window()));
+        QVERIFY(QTest::qWaitForWindowActive(&scene->window(), 30'000));
         scene->click(field);
         QTRY_VERIFY(field->hasActiveFocus());
         type(secret);

@@ -14,7 +14,8 @@ exec 3>"$work/display"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+# Generous: a loaded machine may take seconds to start it.
+for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
 if [ ! -s "$work/display" ]; then
     echo "Xvfb did not start" >&2
     cat "$work/xvfb.log" >&2
@@ -28,11 +29,23 @@ launcher=
 if [ $a11y = 1 ]; then
     /usr/libexec/at-spi-bus-launcher >"$work/a11y.log" 2>&1 &
     launcher=$!
-    for _ in $(seq 100); do
-        dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
-            >/dev/null 2>&1 && break
+    a11y_up=0
+    for _ in $(seq 300); do
+        if dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
+            >/dev/null 2>&1; then
+            a11y_up=1
+            break
+        fi
         sleep 0.1
     done
+    # Without it the accessibility checks would test nothing.
+    if [ $a11y_up = 0 ]; then
+        echo "FAIL: the accessibility bus did not start (at-spi2-core; scripts/install-deps.sh installs it)" >&2
+        cat "$work/a11y.log" >&2
+        kill "$launcher" "$xvfb" 2>/dev/null
+        rm -rf "$work"
+        exit 1
+    fi
 fi
 "$@"
 status=$?

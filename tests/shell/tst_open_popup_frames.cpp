@@ -136,8 +136,26 @@ void OpenPopupFramesTest::framesWhileOpen()
     delegate.togglePopover();
     QQuickView* view = delegate.popover()->view();
     QVERIFY(view);
-    QVERIFY(QTest::qWaitForWindowExposed(view));
+    QVERIFY(QTest::qWaitForWindowExposed(view, 30'000));
     QTRY_COMPARE(int(pulses(*view).size()), building);
+    QList<QQuickItem*> rows;
+    collect(view->contentItem(), u"rowView"_s, rows);
+    // Each pulse and each build time starts over a little after the one before, as they do when
+    // builds start at different moments: steps of their own would then fall apart.
+    const QList<QQuickItem*> dots = pulses(*view);
+    for (QQuickItem* dot : dots) {
+        dot->setVisible(false);
+        dot->setVisible(true);
+        QTest::qWait(23);
+    }
+    for (QQuickItem* row : std::as_const(rows)) {
+        if (row->property("ticking").toBool()) {
+            row->setProperty("onScreen", false);
+            row->setProperty("onScreen", true);
+            QVERIFY(row->property("ticking").toBool());
+            QTest::qWait(170);
+        }
+    }
     // What the opening itself draws is not the cost of staying open.
     QTest::qWait(500);
 
@@ -145,17 +163,20 @@ void OpenPopupFramesTest::framesWhileOpen()
     connect(view, &QQuickWindow::frameSwapped, this, [&frames] { ++frames; });
     QElapsedTimer clock;
     clock.start();
-    QTest::qWait(1500);
+    QTest::qWait(3000);
     const double seconds = double(clock.elapsed()) / 1000.0;
     disconnect(view, &QQuickWindow::frameSwapped, this, nullptr);
 
     if (building == 0) {
         QCOMPARE(frames, 0);
     } else {
-        // However many pulse, they step together, about 20 times a second; the display would
-        // take 60.
+        // However many pulse, they and the build times step together on one clock of 15 steps a
+        // second, and a late step is dropped rather than made up: a loaded machine draws fewer
+        // frames, never more. The few to spare are for the store's refresh. A clock per row would
+        // draw 15 a second for each pulse and one more a second for each build time; the display's
+        // animation driver would draw 60.
         QVERIFY2(frames > 0, "the pulse does not move");
-        QVERIFY2(frames <= int(25 * seconds) + 1,
+        QVERIFY2(frames <= int(15 * seconds) + 3,
                  qPrintable(u"%1 frames in %2 s"_s.arg(frames).arg(seconds)));
     }
 

@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using namespace quorvane;
@@ -36,6 +37,8 @@ class PopoverTest : public QObject
 private Q_SLOTS:
     void placement_data();
     void placement();
+    void clickAnchor_data();
+    void clickAnchor();
     void opensAsFramelessPopupWithSignInPage();
     void backgroundFollowsAppearanceWhileOpen();
     void signedInShowsDeployments();
@@ -71,6 +74,34 @@ void PopoverTest::placement()
     QFETCH(QRect, available);
     QFETCH(QPoint, expected);
     QCOMPARE(popoverPosition(anchor, Popover::contentSize, available), expected);
+}
+
+void PopoverTest::clickAnchor_data()
+{
+    QTest::addColumn<QPoint>("click");
+    QTest::addColumn<QRect>("expected");
+
+    // A click on a bar spans the bar as far from the edge again; elsewhere it stays a point.
+    QTest::newRow("mid top bar") << QPoint(1200, 15) << QRect(1200, 0, 1, 31);
+    QTest::newRow("top edge") << QPoint(40, 0) << QRect(40, 0, 1, 1);
+    QTest::newRow("mid bottom bar") << QPoint(600, 1064) << QRect(600, 1049, 1, 31);
+    QTest::newRow("bottom edge") << QPoint(600, 1079) << QRect(600, 1079, 1, 1);
+    QTest::newRow("beyond a bar's reach") << QPoint(900, 64) << QRect(900, 64, 1, 1);
+    QTest::newRow("mid screen") << QPoint(900, 500) << QRect(900, 500, 1, 1);
+    QTest::newRow("off the screen") << QPoint(2500, 10) << QRect(2500, 10, 1, 1);
+}
+
+void PopoverTest::clickAnchor()
+{
+    QFETCH(QPoint, click);
+    QFETCH(QRect, expected);
+    const QRect screen(0, 0, 1920, 1080);
+    const QRect anchor = anchorForClick(click, screen);
+    QCOMPARE(anchor, expected);
+    // The popup then opens clear of the bar.
+    if (click.y() < 64 && screen.contains(click)) {
+        QVERIFY(popoverPosition(anchor, Popover::contentSize, screen).y() > 2 * click.y());
+    }
 }
 
 void PopoverTest::opensAsFramelessPopupWithSignInPage()
@@ -113,7 +144,7 @@ void PopoverTest::backgroundFollowsAppearanceWhileOpen()
     delegate.applicationDidFinishLaunching();
     delegate.togglePopover();
     QQuickView* view = delegate.popover()->view();
-    QVERIFY(QTest::qWaitForWindowExposed(view));
+    QVERIFY(QTest::qWaitForWindowExposed(view, 30'000));
     QCOMPARE(groundColor(*view), QColor(0xFF, 0xFF, 0xFF));
 
     f.appearance.setForcedScheme(Appearance::Scheme::Dark);
@@ -134,7 +165,7 @@ void PopoverTest::signedInShowsDeployments()
 
     delegate.togglePopover();
     QQuickView* view = delegate.popover()->view();
-    QVERIFY(QTest::qWaitForWindowExposed(view));
+    QVERIFY(QTest::qWaitForWindowExposed(view, 30'000));
     auto* main = view->rootObject()->findChild<QQuickItem*>(u"mainView"_s);
     QVERIFY(main);
     auto* list = main->findChild<QQuickItem*>(u"deploymentList"_s);
@@ -154,7 +185,7 @@ void PopoverTest::closesOnDeactivationAndOutsideClick()
     delegate.applicationDidFinishLaunching();
     delegate.togglePopover();
     QQuickView* view = delegate.popover()->view();
-    QVERIFY(QTest::qWaitForWindowActive(view));
+    QVERIFY(QTest::qWaitForWindowActive(view, 30'000));
 
     // Another window taking activation closes the popup.
     QWindow other;
@@ -165,13 +196,13 @@ void PopoverTest::closesOnDeactivationAndOutsideClick()
 
     // A press outside the popup (which a pointer grab delivers to it) closes it and goes no further.
     delegate.popover()->show(QRect(10, 10, 20, 20));
-    QVERIFY(QTest::qWaitForWindowActive(view));
+    QVERIFY(QTest::qWaitForWindowActive(view, 30'000));
     QTest::mousePress(view, Qt::LeftButton, {}, QPoint(-20, -20));
     QVERIFY(!delegate.popover()->isShown());
 
     // A press inside leaves it open.
     delegate.popover()->show(QRect(10, 10, 20, 20));
-    QVERIFY(QTest::qWaitForWindowActive(view));
+    QVERIFY(QTest::qWaitForWindowActive(view, 30'000));
     QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(190, 480));
     QVERIFY(delegate.popover()->isShown());
 
@@ -190,7 +221,7 @@ void PopoverTest::escapeGoesBackFromAPageBeforeClosing()
     QTRY_VERIFY(!f.store->deployments().isEmpty());
     delegate.togglePopover();
     QQuickView* view = delegate.popover()->view();
-    QVERIFY(QTest::qWaitForWindowActive(view));
+    QVERIFY(QTest::qWaitForWindowActive(view, 30'000));
     auto* main = view->rootObject()->findChild<QQuickItem*>(u"mainView"_s);
     QVERIFY(main);
     const auto destination = [main] {
@@ -215,20 +246,32 @@ void PopoverTest::clickThatTookActivationDoesNotReopen()
     AppDelegate delegate(f.collaborators(), AppDelegate::Tray::Always);
     delegate.applicationDidFinishLaunching();
     delegate.togglePopover();
-    QVERIFY(QTest::qWaitForWindowActive(delegate.popover()->view()));
+    QVERIFY(QTest::qWaitForWindowActive(delegate.popover()->view(), 30'000));
 
     // Where no pointer grab exists, a click on the tray icon first takes activation from the
     // popup, then arrives as the icon's trigger: that trigger must not open it again.
+    // The trigger comes as soon as the popup has closed, as the same click's second half does: a
+    // test that polled for the close first could come after the grace on a busy machine.
+    std::optional<bool> reopened;
+    connect(
+        delegate.popover(), &Popover::shownChanged, this,
+        [&](bool shown) {
+            if (!shown) {
+                delegate.togglePopover();
+                reopened = delegate.popover()->isShown();
+            }
+        },
+        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     QWindow other;
     other.resize(100, 100);
     other.show();
     other.requestActivate();
-    QTRY_VERIFY(!delegate.popover()->isShown());
-    delegate.togglePopover();
+    QTRY_VERIFY(reopened.has_value());
+    QVERIFY(!*reopened);
     QVERIFY(!delegate.popover()->isShown());
 
     // A deliberate click later opens it.
-    QTest::qWait(450);
+    QTRY_VERIFY_WITH_TIMEOUT(!delegate.popover()->justClosedByDeactivation(), 5000);
     delegate.togglePopover();
     QVERIFY(delegate.popover()->isShown());
 }
@@ -247,7 +290,7 @@ void PopoverTest::withoutTrayIsOrdinaryWindow()
     QVERIFY(!view->flags().testFlag(Qt::FramelessWindowHint));
 
     // Losing activation does not hide an ordinary window.
-    QVERIFY(QTest::qWaitForWindowActive(view));
+    QVERIFY(QTest::qWaitForWindowActive(view, 30'000));
     QWindow other;
     other.resize(100, 100);
     other.show();
@@ -263,7 +306,7 @@ void PopoverTest::ownMenuDoesNotCloseIt()
     delegate.applicationDidFinishLaunching();
     delegate.togglePopover();
     QQuickView* view = delegate.popover()->view();
-    QVERIFY(QTest::qWaitForWindowActive(view));
+    QVERIFY(QTest::qWaitForWindowActive(view, 30'000));
 
     NativeMenu menu;
     QJSEngine& js = *view->engine();

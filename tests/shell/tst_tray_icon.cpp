@@ -28,6 +28,9 @@ QPoint inside(int side)
     return {side / 2, side * 3 / 4};
 }
 
+// On the 64 px canvas, a pixel inside the triangle's base but within a rim of a point (4 px).
+constexpr QPoint rim64{32, 58};
+
 QPoint outsideTopCorner()
 {
     return {0, 0};
@@ -141,13 +144,24 @@ void TrayIconTest::plainIconFollowsPanelAppearance()
     AppDelegate delegate(f.collaborators(), AppDelegate::Tray::Always);
     delegate.applicationDidFinishLaunching();
     QVERIFY(sameRgb(iconImage(*delegate.statusItem(), 22).pixel(inside(22)), black));
+    // The appearance is only a guess at the panel's colour (trayer's stays light grey in the dark
+    // appearance): a rim of the other colour along the inside of the edge reads where it is wrong.
+    QVERIFY(sameRgb(iconImage(*delegate.statusItem(), 64).pixel(rim64), white));
 
     f.appearance.setForcedScheme(Appearance::Scheme::Dark);
     QVERIFY(sameRgb(iconImage(*delegate.statusItem(), 22).pixel(inside(22)), white));
+    QVERIFY(sameRgb(iconImage(*delegate.statusItem(), 64).pixel(rim64), black));
 
-    // A coloured state keeps its colour on either panel.
+    // A coloured state keeps its colour on either panel, to its edge.
     f.messages.postDeploymentStatusChanged(MenuBarIconState::Building);
     QTRY_VERIFY(sameRgb(iconImage(*delegate.statusItem(), 22).pixel(inside(22)), orange));
+    QVERIFY(sameRgb(iconImage(*delegate.statusItem(), 64).pixel(rim64), orange));
+
+    // A colour the user chose is drawn as chosen, with no rim.
+    f.messages.postDeploymentStatusChanged(MenuBarIconState::Normal);
+    f.settings.setTrayIconColor(TrayIconColor::Light);
+    QTRY_VERIFY(sameRgb(iconImage(*delegate.statusItem(), 64).pixel(rim64), white));
+    QVERIFY(sameRgb(iconImage(*delegate.statusItem(), 64).pixel(inside(64)), white));
 }
 
 void TrayIconTest::plainIconColourPreference_data()

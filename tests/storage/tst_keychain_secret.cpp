@@ -97,9 +97,12 @@ private Q_SLOTS:
 void KeychainSecretTest::init()
 {
     const bool noServiceCase = QByteArray(QTest::currentTestFunction()) == "noSecretService";
-    if (noServiceCase != withoutSecretService()) {
-        QSKIP(noServiceCase ? "needs a session without a Secret Service (QUORVANE_NO_KEYRING=1)"
-                            : "needs the Secret Service that run-in-session.sh starts");
+    if (noServiceCase && !withoutSecretService()) {
+        QSKIP("needs a session without a Secret Service (tst_keychain_secret_no_service runs it)");
+    }
+    // A keyring case without the keyring would pass having tested nothing.
+    if (!noServiceCase && withoutSecretService()) {
+        QFAIL("needs the Secret Service that run-in-session.sh starts, but QUORVANE_NO_KEYRING=1 left it out");
     }
 }
 

@@ -134,6 +134,53 @@ private Q_SLOTS:
         QVERIFY(!store.currentProductionDeploymentIds().isEmpty());
     }
 
+    // The reference's documented answers (tests/data/reference-*.json), served as they are: the
+    // store signs in, lists, and takes the documented live deployment for the live one.
+    void referencePagesLoad()
+    {
+        f->sim.setFault(Route::User, Fault::respond(200, recorded(u"reference-user.json"_s)));
+        f->sim.setFault(Route::Teams, Fault::respond(200, recorded(u"reference-teams.json"_s)));
+        f->sim.setFault(Route::Projects, Fault::respond(200, recorded(u"reference-projects.json"_s)));
+        f->sim.setFault(Route::Deployments, Fault::respond(200, recorded(u"reference-deployments.json"_s)));
+        DeploymentStore& store = signedIn();
+        QCOMPARE(store.error(), std::nullopt);
+        QCOMPARE(store.currentUser()->username, u"jdoe"_s);
+        QCOMPARE(store.teams().size(), 2);
+        QCOMPARE(store.projects().size(), 2);
+        QCOMPARE(uidsOf(store.deployments()),
+                 (QStringList{u"dpl_2euZBFqxYdDMDG1jTrHFnNZ2eUVa"_s,
+                              u"dpl_5WJWYSyB7BpgTj3EuwF37WMRBXBtPQ2iTMJHJBJyRfd"_s,
+                              u"dpl_89qyp1cskzkLrVicDaZoDbjyHuDJ"_s}));
+        QVERIFY(store.currentProductionDeploymentIds().contains(u"dpl_2euZBFqxYdDMDG1jTrHFnNZ2eUVa"_s));
+        // The newest is ready, so the icon is plain though an older one is still initializing.
+        QTRY_VERIFY(!f->broadcasts.isEmpty() && f->broadcasts.last() == MenuBarIconState::Normal);
+    }
+
+    // A team listed in the limited form (two-factor authentication enforced): choosing it shows the
+    // service's refusal and keeps the session; going back to the personal account recovers.
+    void limitedTeamRefusesWithoutEndingTheSession()
+    {
+        ApiSimulator::DeploymentSpec spec;
+        spec.projectId = site;
+        spec.created = t0 - 60'000;
+        const QString personal = f->sim.addDeployment(spec);
+        f->sim.addTeam(u"team_guarded0000000000000"_s, u"guarded"_s, u"Guarded"_s, {u"mfa"_s}, u"MEMBER"_s);
+        DeploymentStore& store = signedIn();
+        QCOMPARE(store.teams().size(), 1);
+        QCOMPARE(store.teams().at(0).slug, u"guarded"_s);
+
+        store.selectTeam(store.teams().at(0));
+        QVERIFY(f->settle());
+        QVERIFY(store.isAuthenticated());
+        QVERIFY(store.error().has_value());
+        QVERIFY2(store.error()->contains(u"403"_s), qPrintable(*store.error()));
+
+        store.selectTeam(std::nullopt);
+        QVERIFY(f->settle());
+        QCOMPARE(store.error(), std::nullopt);
+        QCOMPARE(uidsOf(store.deployments()), QStringList{personal});
+    }
+
     // A deployment deleted while it was building leaves the list, the icon and the change
     // detection; no notification tells of it.
     void deletedLeavesListAndIcon()

@@ -33,15 +33,15 @@ FocusScope {
             title: "Visit", icon: "safari", color: Theme.actionBlue,
             action: () => Links.open(Links.deploymentAddress(deployment.url))
         }]
-        // Only a web address is offered: nothing else would open.
-        if (Links.isWebAddress(deployment.inspectorUrl)) {
+        // Only an https address is offered: the user is signed in to the service's pages.
+        if (Links.isSecureWebAddress(deployment.inspectorUrl)) {
             actions.push({
                 title: "Deployment", icon: "arrow.up.right.square", color: Theme.deploymentAction,
-                action: () => Links.open(deployment.inspectorUrl)
+                action: () => Links.openSecure(deployment.inspectorUrl)
             })
             actions.push({
                 title: "Logs", icon: "text.alignleft", color: Theme.logsAction,
-                action: () => Links.open(deployment.inspectorUrl + "/logs")
+                action: () => Links.openSecure(deployment.inspectorUrl + "/logs")
             })
         }
         return actions
@@ -91,6 +91,8 @@ FocusScope {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 26
             height: 26
+            color: Theme.spinnerDot
+            Accessible.name: "Loading deployments"
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -217,15 +219,27 @@ FocusScope {
         }
     }
 
+    // Until a row is picked the ring goes round the rows together.
+    FocusRing {
+        control: list
+        active: list.activeFocus && list.currentIndex < 0
+        gap: -3
+        controlRadius: 4
+    }
+
     ListView {
         id: list
 
         objectName: "deploymentList"
         Accessible.role: Accessible.List
+        // Out of the accessibility tree while hidden or scrolled out of view.
+        Accessible.ignored: !visible || !InView.shown
         Accessible.name: "Deployments"
         anchors { left: parent.left; right: parent.right; top: banner.bottom; bottom: parent.bottom }
         visible: root.shownState === "list"
         focus: true
+        // Tab comes back to the rows after the header and the pickers.
+        activeFocusOnTab: true
         clip: true
         topMargin: 8
         bottomMargin: 8

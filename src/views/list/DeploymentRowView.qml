@@ -44,18 +44,23 @@ Rectangle {
     color: Theme.pageBackground
 
     Accessible.role: Accessible.ListItem
-    Accessible.name: deployment ? deployment.name + ", " + Theme.stateTitle(deploymentState) : ""
+    // What the row shows: project, state, then the age or the running build time.
+    Accessible.name: !deployment ? ""
+                     : deployment.name + ", " + Theme.stateTitle(deploymentState) + ", "
+                       + (inProgress ? elapsedTime : ageText)
+    // Rows the list keeps built beyond its edges are not on screen.
+    Accessible.ignored: !onScreen || !visible
+    Accessible.selectable: true
+    Accessible.selected: highlighted
 
     HoverHandler {
         id: hover
     }
 
-    Timer {
+    // On the clock the pulsing dots step on, so that the rows' seconds cost no frames of their own.
+    SecondTicker {
         id: buildTimer
 
-        interval: 1000
-        repeat: true
-        triggeredOnStart: true
         // Not while the popup is hidden either: a closed popup does no work.
         running: row.inProgress && row.onScreen && row.Window.visibility !== Window.Hidden
         onTriggered: row.updateElapsed()
@@ -70,6 +75,14 @@ Rectangle {
         Behavior on opacity {
             NumberAnimation { duration: 150; easing.type: Easing.InOutQuad }
         }
+    }
+
+    // Inside the row: the list clips at its sides.
+    FocusRing {
+        control: row
+        active: row.highlighted
+        gap: -3
+        controlRadius: 4
     }
 
     RowLayout {
@@ -95,15 +108,30 @@ Rectangle {
             Layout.minimumWidth: 0
             spacing: 4
 
-            RowLayout {
+            // Placed by hand: a layout hands a text that asks for thousands of pixels its whole
+            // width, so a long name or branch would push the rest of the row away.
+            Item {
+                id: nameLine
+
+                readonly property real spacing: 8
+                // The branch gets what it needs, up to what the name leaves it, and never less than
+                // 40 % of the line while both are long.
+                readonly property real branchNeed: branchIcon.implicitWidth + branch.spacing + branchName.implicitWidth
+                readonly property real branchRoom: !branch.visible ? 0
+                    : Math.min(branchNeed, Math.max(width * 0.4, width - nameText.implicitWidth - spacing))
+
                 Layout.fillWidth: true
-                spacing: 8
+                Layout.minimumWidth: 0
+                implicitWidth: nameText.implicitWidth + (branch.visible ? spacing + branchNeed : 0)
+                implicitHeight: Math.max(nameText.implicitHeight, branch.visible ? branch.implicitHeight : 0)
 
                 Text {
+                    id: nameText
+
                     objectName: "name"
-                    Layout.alignment: Qt.AlignLeft | Qt.AlignVCenter
-                    Layout.minimumWidth: 0
-                    Layout.preferredWidth: implicitWidth
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.max(0, Math.min(implicitWidth,
+                                                nameLine.width - (branch.visible ? nameLine.branchRoom + nameLine.spacing : 0)))
                     text: row.deployment ? row.deployment.name : ""
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
@@ -113,24 +141,31 @@ Rectangle {
                     color: Theme.primaryText
                 }
 
-                RowLayout {
+                Row {
+                    id: branch
+
                     objectName: "branch"
-                    Layout.alignment: Qt.AlignLeft | Qt.AlignVCenter
-                    Layout.minimumWidth: 0
+                    x: nameText.width + nameLine.spacing
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: nameLine.branchRoom
                     visible: !!row.deployment && row.deployment.branch !== ""
                     spacing: 4
 
                     SymbolIcon {
+                        id: branchIcon
+
+                        anchors.verticalCenter: parent.verticalCenter
                         name: "arrow.triangle.branch"
                         size: 9
                         weight: Font.Medium
                         color: Theme.tertiaryText
                     }
                     Text {
+                        id: branchName
+
                         objectName: "branchName"
-                        Layout.minimumWidth: 0
-                        Layout.preferredWidth: implicitWidth
-                        Layout.fillWidth: true
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Math.max(0, Math.min(implicitWidth, branch.width - branchIcon.width - branch.spacing))
                         text: row.deployment ? row.deployment.branch : ""
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
@@ -138,10 +173,6 @@ Rectangle {
                         font.pixelSize: 11
                         color: Theme.tertiaryText
                     }
-                }
-
-                Item {
-                    Layout.fillWidth: true
                 }
             }
 
@@ -225,6 +256,7 @@ Rectangle {
         }
 
         SymbolIcon {
+            objectName: "chevron"
             name: "chevron.right"
             size: 10
             weight: Font.DemiBold

@@ -48,6 +48,7 @@ Item {
         visible: footer.showsButton
         text: "Load more"
         variant: "secondary"
+        Accessible.ignored: !visible || !footer.onScreen
         onClicked: footer.load()
     }
 
@@ -58,6 +59,10 @@ Item {
         anchors.centerIn: parent
         visible: !footer.showsButton
         running: footer.onScreen
+        color: Theme.spinnerDot
+        Accessible.name: "Loading more deployments"
+        // Below the rows in view, it is not on screen.
+        Accessible.ignored: !visible || !footer.onScreen
         implicitWidth: 20
         implicitHeight: 20
     }

@@ -2,8 +2,10 @@
 
 #include <QLocale>
 #include <QQmlEngine>
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <string_view>
 #include <unicode/calendar.h>
 #include <unicode/locid.h>
 #include <unicode/reldatefmt.h>
@@ -38,10 +40,31 @@ RelativeAge* RelativeAge::create(QQmlEngine* qmlEngine, QJSEngine* jsEngine)
     return age;
 }
 
+namespace {
+
+// Within what ICU's calendar counts across, some 3 million years either side of 1970: a time past
+// it is worded as at that edge, which still reads as far off, rather than not at all.
+constexpr qint64 calendarLimit = 100'000'000'000'000'000;
+
+qint64 clamped(qint64 ms)
+{
+    return std::clamp(ms, -calendarLimit, calendarLimit);
+}
+
+// A locale that names no language ("C", "POSIX", the root locale) has no plural rules of its own,
+// and ICU would say "1 days ago" under it; those read in English.
+bool namesNoLanguage(const icu::Locale& locale)
+{
+    const std::string_view language = locale.getLanguage();
+    return language.empty() || language == "c" || language == "posix";
+}
+
+} // namespace
+
 QString RelativeAge::text(double createdMs, double nowMs)
 {
-    // Numbers from QML may be anything; only times a calendar can hold are worded.
-    constexpr double limit = 1e15; // some 30,000 years either side of 1970
+    // Numbers from QML may be anything; times are whole milliseconds that fit a 64-bit count.
+    constexpr double limit = 9e18;
     if (!std::isfinite(createdMs) || !std::isfinite(nowMs) || std::abs(createdMs) > limit ||
         std::abs(nowMs) > limit) {
         return {};
@@ -53,7 +76,10 @@ QString RelativeAge::text(qint64 createdMs, qint64 nowMs, const QString& localeN
 {
     if (!m_formatter || m_formatter->localeName != localeName) {
         UErrorCode status = U_ZERO_ERROR;
-        const icu::Locale locale(localeName.toLatin1().constData());
+        icu::Locale locale(localeName.toLatin1().constData());
+        if (namesNoLanguage(locale)) {
+            locale = icu::Locale::getEnglish();
+        }
         auto formatter = std::make_unique<Formatter>();
         formatter->localeName = localeName;
         formatter->format = std::make_unique<icu::RelativeDateTimeFormatter>(
@@ -77,12 +103,12 @@ QString RelativeAge::text(qint64 createdMs, qint64 nowMs, const QString& localeN
     }};
     UErrorCode status = U_ZERO_ERROR;
     icu::Calendar& calendar = *m_formatter->calendar;
-    calendar.setTime(UDate(nowMs), status);
+    calendar.setTime(UDate(clamped(nowMs)), status);
     // Each difference moves the calendar on by the whole count, so the next unit counts the rest.
     int32_t count = 0;
     URelativeDateTimeUnit unit = UDAT_REL_UNIT_SECOND;
     for (const auto& [field, relativeUnit] : units) {
-        count = calendar.fieldDifference(UDate(createdMs), field, status);
+        count = calendar.fieldDifference(UDate(clamped(createdMs)), field, status);
         if (count != 0) {
             unit = relativeUnit;
             break;

@@ -29,7 +29,8 @@ public:
     static RelativeAge* create(QQmlEngine* qmlEngine, QJSEngine* jsEngine);
 
     // The age of createdMs seen at nowMs (both milliseconds since the Unix epoch), in the
-    // default locale (QLocale()); empty for a time that is not a number or far out of range.
+    // default locale (QLocale()); empty for a time that is not a number or beyond a 64-bit count.
+    // A locale that names no language (C, POSIX) words it in English.
     Q_INVOKABLE [[nodiscard]] QString text(double createdMs, double nowMs);
     // The same in a named locale such as "de_DE".
     [[nodiscard]] QString text(qint64 createdMs, qint64 nowMs, const QString& localeName);

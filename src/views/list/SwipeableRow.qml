@@ -66,6 +66,8 @@ Item {
                 color: modelData.color
 
                 Accessible.role: Accessible.Button
+                // Out of the accessibility tree while hidden or scrolled out of view.
+                Accessible.ignored: !visible || !InView.shown
                 Accessible.name: modelData.title
                 Accessible.onPressAction: button.press()
 

@@ -1,7 +1,9 @@
 import QtQuick
 import com.quorvane.components
+import com.quorvane.views.screens
 
-// The whole interface: the sign-in page while signed out, the main view while signed in.
+// The whole interface: the wait for the keyring at start, the sign-in page while signed out, the
+// main view while signed in.
 Rectangle {
     id: root
 
@@ -20,20 +22,21 @@ Rectangle {
         // The sign-in page is made from its file, only while signed out: it holds the token field,
         // a Qt Quick Controls text field, and naming its type here would load the Controls into
         // every signed-in session.
-        // Which page the loader holds: "main", "signIn" or "" before the first.
+        // Which page the loader holds: "main", "keychain", "signIn" or "" before the first.
         property string shown: ""
 
         function choose() {
-            const wanted = root.store.isAuthenticated ? "main" : "signIn"
+            const wanted = root.store.isAuthenticated ? "main"
+                         : root.store.isWaitingForKeychain ? "keychain" : "signIn"
             if (wanted === page.shown)
                 return
             page.shown = wanted
-            if (wanted === "main") {
-                page.source = ""
-                page.sourceComponent = mainPage
-            } else {
+            if (wanted === "signIn") {
                 page.sourceComponent = null
                 page.setSource("qrc:/qt/qml/com/quorvane/views/screens/LoginView.qml", { store: root.store })
+            } else {
+                page.source = ""
+                page.sourceComponent = wanted === "main" ? mainPage : keychainPage
             }
         }
 
@@ -47,6 +50,12 @@ Rectangle {
         target: root.store
 
         function onIsAuthenticatedChanged() { page.choose() }
+        function onIsWaitingForKeychainChanged() { page.choose() }
+    }
+
+    Component {
+        id: keychainPage
+        KeychainWaitView {}
     }
 
     Component {

@@ -30,7 +30,16 @@ Rectangle {
     // kept only while the popup is open: a closed popup holds no page it does not show.
     readonly property bool popupShown: !!page.Window.window && page.Window.window.visible
 
+    // A page kept from the previous deployment would open where that one was scrolled to, with
+    // its actions in view and the deployment they act on out of it.
+    onDestinationChanged: {
+        if (kind === "detail" && pageLoader.item && pageLoader.item.scrollToTop)
+            pageLoader.item.scrollToTop()
+    }
+
     Loader {
+        id: pageLoader
+
         anchors.fill: parent
         focus: true
         sourceComponent: page.kind === "settings" ? settingsPage

@@ -66,6 +66,8 @@ Item {
             icon: "arrow.clockwise"
             actionEnabled: !header.isManualRefreshing
             Accessible.name: "Refresh"
+            // The spinner beside the wordmark, as a screen reader hears it.
+            Accessible.description: header.isManualRefreshing ? "Refreshing" : ""
             onClicked: header.refresh()
         }
 

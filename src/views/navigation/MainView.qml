@@ -36,17 +36,21 @@ FocusScope {
                                        ? 0 : (Math.min(viewWidth, swipeOffset) / viewWidth - 1) * viewWidth / 3
     // The deployment named in the back bar. While its page is in front, as the store has it now:
     // its state moves on while the page is open.
-    readonly property var shownDeployment: {
-        if (currentDestination.kind !== "detail")
-            return lastDetail
-        const shown = currentDestination.deployment
-        const current = store.deployments.find(d => d.uid === shown.uid)
-        return current !== undefined ? current : shown
-    }
+    readonly property var shownDeployment: currentDestination.kind !== "detail" ? lastDetail
+                                           : followedDeployment !== null ? followedDeployment
+                                           : currentDestination.deployment
+    // The shown deployment's record in the store's latest list; null while none is shown or the
+    // list no longer holds it. Looked up by uid in the store, once per change of either.
+    property var followedDeployment: null
 
     // Durations of the slides, in milliseconds.
     readonly property int slideDuration: 250
     readonly property int swipeSettleDuration: 200
+
+    function followShownDeployment() {
+        followedDeployment = currentDestination.kind === "detail"
+                             ? store.deployment(currentDestination.deployment.uid) : null
+    }
 
     function openDetail(deployment) {
         lastDetail = deployment
@@ -133,6 +137,13 @@ FocusScope {
     objectName: "mainView"
     focus: true
 
+    onCurrentDestinationChanged: followShownDeployment()
+
+    Connections {
+        target: root.store
+        function onDeploymentsChanged() { root.followShownDeployment() }
+    }
+
     Keys.onPressed: event => {
         // On the list, Escape is left to the popup, which closes.
         if (event.key === Qt.Key_Escape && !onList) {
@@ -202,6 +213,8 @@ FocusScope {
             width: stage.width
             height: stage.height
             x: root.onSettings ? root.swipeOffset - root.viewWidth : 0
+            // Not drawn, nor offered to a screen reader, once the settings page covers it whole.
+            visible: !root.onSettings || root.swipeOffset > 0
             enabled: !root.onSettings
 
             TopBar {
@@ -232,6 +245,8 @@ FocusScope {
                     width: listStage.width
                     height: listStage.height
                     x: root.onSettings ? 0 : root.listOffset
+                    // Hidden while a page covers it whole.
+                    visible: root.onList || root.onSettings || root.swipeOffset > 0
 
                     DeploymentListView {
                         anchors.fill: parent

@@ -12,6 +12,6 @@ Item {
         height: 10
         anchors.centerIn: parent
         anchors.verticalCenterOffset: 0.5
-        color: "#8f8f8f"
+        color: Theme.spinnerDot
     }
 }

@@ -53,6 +53,9 @@ public:
     explicit SwipeEventMonitor(QObject* parent = nullptr);
     ~SwipeEventMonitor() override;
 
+    // Longer only where the moments between events can't be kept, as under a loaded test run.
+    void setGesturePause(std::chrono::milliseconds pause) { m_pause.setInterval(pause); }
+
     [[nodiscard]] QWindow* window() const { return m_window; }
     void setWindow(QWindow* window);
     [[nodiscard]] bool isOnListPage() const { return m_isOnListPage; }

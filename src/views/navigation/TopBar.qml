@@ -25,6 +25,8 @@ Item {
         objectName: "pickersLayer"
         anchors.fill: parent
         opacity: 1 - bar.progress
+        // Gone once faded out, so that a screen reader does not find controls nobody can see.
+        visible: opacity > 0
         enabled: bar.progress < 0.5
 
         ProjectSelectorView {
@@ -39,6 +41,7 @@ Item {
         objectName: "backBar"
         anchors.fill: parent
         opacity: bar.progress
+        visible: opacity > 0
         enabled: bar.progress >= 0.5
 
         RowLayout {
@@ -53,6 +56,8 @@ Item {
                 activeFocusOnTab: Qt.styleHints.tabFocusBehavior === Qt.TabFocusAllControls
 
                 Accessible.role: Accessible.Button
+                // Out of the accessibility tree while hidden or scrolled out of view.
+                Accessible.ignored: !visible || !InView.shown
                 Accessible.name: "Back"
                 Accessible.focusable: activeFocusOnTab
                 Accessible.onPressAction: bar.back()
@@ -60,7 +65,8 @@ Item {
                 Keys.onPressed: event => {
                     if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
                         event.accepted = true
-                        bar.back()
+                        if (!event.isAutoRepeat)
+                            bar.back()
                     }
                 }
 
@@ -84,6 +90,16 @@ Item {
                         font.weight: Font.Medium
                         color: Theme.primaryText
                     }
+                }
+
+                FocusRing {
+                    // The label is the button; the ring goes round it rather than the bar's height.
+                    anchors.fill: undefined
+                    x: -5
+                    y: backLabel.y - 5
+                    width: backLabel.width + 10
+                    height: backLabel.height + 10
+                    controlRadius: 4
                 }
 
                 TapHandler {

@@ -27,15 +27,19 @@ Item {
     activeFocusOnTab: enabled
 
     Accessible.role: Accessible.Button
+    // Out of the accessibility tree while hidden or scrolled out of view.
+    Accessible.ignored: !visible || !InView.shown
     Accessible.name: text
     Accessible.focusable: true
     Accessible.onPressAction: if (button.enabled) button.clicked()
 
     Keys.onPressed: event => {
-        if (!event.isAutoRepeat
-                && (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter)) {
+        if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+            // A held key clicks once; its repeats are taken too, so that none reaches an owner that
+            // would read Return as something else.
             event.accepted = true
-            button.clicked()
+            if (!event.isAutoRepeat)
+                button.clicked()
         }
     }
 
@@ -93,6 +97,8 @@ Item {
             color: button.textColor
         }
     }
+
+    FocusRing {}
 
     MouseArea {
         id: mouse

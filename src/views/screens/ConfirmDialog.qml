@@ -39,6 +39,7 @@ Popup {
     contentItem: ColumnLayout {
         spacing: 8
         Accessible.role: Accessible.AlertMessage
+        Accessible.ignored: !visible || !InView.shown
         Accessible.name: dialog.title
         Accessible.description: dialog.message
 
@@ -86,7 +87,7 @@ Popup {
                 Layout.preferredWidth: 1
                 text: dialog.confirmText
                 fillColor: Theme.errorRed
-                textColor: "#ffffff"
+                textColor: Theme.errorButtonLabel
                 onClicked: {
                     dialog.close()
                     dialog.confirmed()

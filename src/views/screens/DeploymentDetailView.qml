@@ -38,6 +38,12 @@ Rectangle {
 
     signal back()
 
+    // Back to the top, where the project and address of the deployment are.
+    function scrollToTop() {
+        flick.cancelFlick()
+        flick.contentY = flick.originY
+    }
+
     function copyAddress() {
         Clipboard.setText(root.fullAddress)
         root.copiedURL = true
@@ -48,6 +54,7 @@ Rectangle {
     objectName: "deploymentDetailView"
     color: Theme.pageBackground
     Accessible.role: Accessible.Pane
+    Accessible.ignored: !visible || !InView.shown
     Accessible.name: deployment ? deployment.name : ""
 
     DetailActions {
@@ -56,6 +63,10 @@ Rectangle {
         store: root.store
         deployment: root.deployment
         onBack: root.back()
+    }
+
+    FocusInView {
+        flickable: flick
     }
 
     Component {
@@ -73,6 +84,7 @@ Rectangle {
     Flickable {
         id: flick
 
+        objectName: "detailScroll"
         anchors.fill: parent
         contentWidth: width
         contentHeight: page.implicitHeight + 32
@@ -81,7 +93,7 @@ Rectangle {
         GeistScrollBar {
             flickable: flick
             alwaysOn: true
-            Accessible.name: "Deployment"
+            Accessible.name: root.deployment ? root.deployment.name : ""
         }
 
         ColumnLayout {
@@ -135,8 +147,23 @@ Rectangle {
                         font.underline: isLink && addressHover.hovered
                         color: isLink ? Theme.accentBlue : Theme.primaryText
                         Accessible.role: isLink ? Accessible.Link : Accessible.StaticText
+                        // Out of the accessibility tree while hidden or scrolled out of view.
+                        Accessible.ignored: !visible || !InView.shown
                         Accessible.name: root.displayAddress
                         Accessible.onPressAction: if (isLink) Links.open(root.fullAddress)
+                        activeFocusOnTab: isLink
+                        Accessible.focusable: isLink
+                        Keys.onPressed: event => {
+                            if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                                event.accepted = true
+                                if (!event.isAutoRepeat)
+                                    Links.open(root.fullAddress)
+                            }
+                        }
+
+                        FocusRing {
+                            controlRadius: 3
+                        }
 
                         HoverHandler {
                             id: addressHover
@@ -156,8 +183,23 @@ Rectangle {
                         implicitWidth: 16
                         implicitHeight: 16
                         Accessible.role: Accessible.Button
+                        // Out of the accessibility tree while hidden or scrolled out of view.
+                        Accessible.ignored: !visible || !InView.shown
                         Accessible.name: root.copiedURL ? "Copied" : "Copy URL"
                         Accessible.onPressAction: root.copyAddress()
+                        activeFocusOnTab: true
+                        Accessible.focusable: true
+                        Keys.onPressed: event => {
+                            if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                                event.accepted = true
+                                if (!event.isAutoRepeat)
+                                    root.copyAddress()
+                            }
+                        }
+
+                        FocusRing {
+                            controlRadius: 3
+                        }
 
                         SymbolIcon {
                             id: copyIcon
@@ -279,12 +321,22 @@ Rectangle {
                     readonly property color tint: isLink ? Theme.accentBlue : Theme.primaryText
 
                     objectName: "repository"
+                    Accessible.ignored: !visible || !InView.shown
                     spacing: 6
                     Layout.fillWidth: false
                     Layout.maximumWidth: page.width
                     Accessible.role: isLink ? Accessible.Link : Accessible.StaticText
                     Accessible.name: repositoryName.text
                     Accessible.onPressAction: if (isLink) Links.open(root.repositoryAddress)
+                    activeFocusOnTab: isLink
+                    Accessible.focusable: isLink
+                    Keys.onPressed: event => {
+                        if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                            event.accepted = true
+                            if (!event.isAutoRepeat)
+                                Links.open(root.repositoryAddress)
+                        }
+                    }
 
                     SymbolIcon {
                         visible: repository.isLink
@@ -303,6 +355,14 @@ Rectangle {
                         font.pixelSize: 13
                         font.underline: repository.isLink && repositoryHover.hovered
                         color: repository.tint
+
+                        // On the name, reaching back over the icon: a layout places its own children.
+                        FocusRing {
+                            control: repository
+                            anchors.fill: parent
+                            anchors.leftMargin: -(gap + border.width) - repositoryName.x
+                            controlRadius: 3
+                        }
                     }
 
                     HoverHandler {
@@ -391,11 +451,11 @@ Rectangle {
                 GeistButton {
                     objectName: "viewOnVercel"
                     Layout.fillWidth: true
-                    visible: !!root.deployment && Links.isWebAddress(root.deployment.inspectorUrl)
+                    visible: !!root.deployment && Links.isSecureWebAddress(root.deployment.inspectorUrl)
                     variant: "secondary"
                     icon: "eye"
                     text: "View on Vercel"
-                    onClicked: Links.open(root.deployment.inspectorUrl)
+                    onClicked: Links.openSecure(root.deployment.inspectorUrl)
                 }
 
                 RowLayout {

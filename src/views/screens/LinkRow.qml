@@ -14,8 +14,19 @@ Item {
     implicitHeight: content.implicitHeight + 24
 
     Accessible.role: Accessible.Link
+    // Out of the accessibility tree while hidden or scrolled out of view.
+    Accessible.ignored: !visible || !InView.shown
     Accessible.name: title
     Accessible.onPressAction: Links.open(row.address)
+    activeFocusOnTab: true
+    Accessible.focusable: true
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+            event.accepted = true
+            if (!event.isAutoRepeat)
+                Links.open(row.address)
+        }
+    }
 
     RowLayout {
         id: content
@@ -43,6 +54,12 @@ Item {
             size: 10
             color: Theme.tertiaryText
         }
+    }
+
+    // Inside the row: the card it fills clips.
+    FocusRing {
+        gap: -4
+        controlRadius: 6
     }
 
     HoverHandler {

@@ -59,6 +59,7 @@ Rectangle {
     objectName: "loginView"
     color: Theme.pageBackground
     Accessible.role: Accessible.Pane
+    Accessible.ignored: !visible || !InView.shown
     Accessible.name: "Sign in"
 
     NumberAnimation {
@@ -136,133 +137,34 @@ Rectangle {
 
             Item { Layout.preferredHeight: 32 }
 
-            ColumnLayout {
-                id: stepOne
+            // The shown step, in the room it needs. The room changes with the step's fade, so the
+            // brand above and the note below glide to their new places instead of jumping.
+            Item {
+                id: steps
 
-                objectName: "stepOne"
-                visible: !root.browserOpened
-                spacing: 16
+                objectName: "steps"
                 Layout.fillWidth: true
-                Layout.alignment: Qt.AlignHCenter
+                Layout.preferredHeight: root.browserOpened ? stepTwo.implicitHeight : stepOne.implicitHeight
 
-                RowLayout {
-                    objectName: "signedOutBanner"
-                    visible: root.store.signedOutReason !== ""
-                    spacing: 6
-                    Layout.fillWidth: true
-                    Layout.leftMargin: 32
-                    Layout.rightMargin: 32
-
-                    SymbolIcon {
-                        Layout.alignment: Qt.AlignTop
-                        name: "exclamationmark.circle.fill"
-                        size: 12
-                        color: Theme.errorRed
-                    }
-                    Text {
-                        objectName: "signedOutReason"
-                        Layout.fillWidth: true
-                        Layout.alignment: Qt.AlignTop
-                        text: root.store.signedOutReason
-                        textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
-                        font.pixelSize: 11
-                        color: Theme.errorRed
-                    }
-                }
-
-                ActionButton {
-                    objectName: "continueButton"
-                    Layout.fillWidth: true
-                    Layout.leftMargin: 32
-                    Layout.rightMargin: 32
-                    implicitHeight: 14 + 24
-                    text: "Continue with Vercel"
-                    spacing: 10
-                    fillColor: Theme.primaryText
-                    textColor: Theme.pageBackground
-                    leading: Component {
-                        SharpTriangle {
-                            width: 14
-                            height: 12.25
-                            fillColor: Theme.pageBackground
-                        }
-                    }
-                    onClicked: root.continueWithVercel()
-                }
-
-                Text {
-                    Layout.alignment: Qt.AlignHCenter
-                    text: "Opens Vercel to create an access token"
-                    textFormat: Text.PlainText
-                    font.pixelSize: 11
-                    color: Theme.tertiaryText
-                }
-            }
-
-            ColumnLayout {
-                id: stepTwo
-
-                objectName: "stepTwo"
-                visible: root.browserOpened
-                spacing: 20
-                Layout.fillWidth: true
-
-                ColumnLayout {
-                    spacing: 12
-                    Layout.alignment: Qt.AlignHCenter
-
-                    Rectangle {
-                        Layout.alignment: Qt.AlignHCenter
-                        implicitWidth: 48
-                        implicitHeight: 48
-                        radius: 24
-                        antialiasing: true
-                        color: Theme.subtleFill
-
-                        SymbolIcon {
-                            anchors.centerIn: parent
-                            name: "key.fill"
-                            size: 20
-                            color: Theme.secondaryText
-                        }
-                    }
-                    Text {
-                        Layout.alignment: Qt.AlignHCenter
-                        text: "Paste your access token"
-                        textFormat: Text.PlainText
-                        font.pixelSize: 14
-                        font.weight: Font.DemiBold
-                        color: Theme.primaryText
-                    }
-                    Text {
-                        Layout.alignment: Qt.AlignHCenter
-                        text: "Create a token in the browser, then paste it here"
-                        textFormat: Text.PlainText
-                        horizontalAlignment: Text.AlignHCenter
-                        font.pixelSize: 11
-                        color: Theme.tertiaryText
-                    }
+                Behavior on Layout.preferredHeight {
+                    NumberAnimation { duration: 200; easing.type: Easing.InOutQuad }
                 }
 
                 ColumnLayout {
-                    spacing: 12
-                    Layout.fillWidth: true
-                    Layout.leftMargin: 32
-                    Layout.rightMargin: 32
+                    id: stepOne
 
-                    TokenField {
-                        id: tokenField
-
-                        Layout.fillWidth: true
-                        enabled: !root.isLoading
-                    }
+                    objectName: "stepOne"
+                    visible: !root.browserOpened
+                    width: parent.width
+                    spacing: 16
 
                     RowLayout {
-                        objectName: "errorRow"
-                        visible: root.errorMessage !== ""
+                        objectName: "signedOutBanner"
+                        visible: root.store.signedOutReason !== ""
                         spacing: 6
                         Layout.fillWidth: true
+                        Layout.leftMargin: 32
+                        Layout.rightMargin: 32
 
                         SymbolIcon {
                             Layout.alignment: Qt.AlignTop
@@ -271,66 +173,193 @@ Rectangle {
                             color: Theme.errorRed
                         }
                         Text {
-                            objectName: "errorMessage"
+                            objectName: "signedOutReason"
                             Layout.fillWidth: true
-                            text: root.errorMessage
+                            Layout.alignment: Qt.AlignTop
+                            text: root.store.signedOutReason
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             font.pixelSize: 11
                             color: Theme.errorRed
                         }
                     }
-                }
-
-                RowLayout {
-                    spacing: 12
-                    Layout.fillWidth: true
-                    Layout.leftMargin: 32
-                    Layout.rightMargin: 32
 
                     ActionButton {
-                        objectName: "cancelButton"
+                        objectName: "continueButton"
                         Layout.fillWidth: true
-                        Layout.preferredWidth: 1
-                        text: "Cancel"
-                        fillColor: Theme.subtleFill
-                        textColor: Theme.primaryText
-                        borderColor: Theme.border
-                        onClicked: root.cancel()
-                    }
-
-                    ActionButton {
-                        objectName: "connectButton"
-                        Layout.fillWidth: true
-                        Layout.preferredWidth: 1
-                        enabled: root.canConnect
-                        busy: root.isLoading
-                        spacing: 8
-                        text: root.isLoading ? "Connecting..." : "Connect"
-                        fillColor: root.canConnect ? Theme.primaryText : Theme.tertiaryText
+                        Layout.leftMargin: 32
+                        Layout.rightMargin: 32
+                        implicitHeight: 14 + 24
+                        text: "Continue with Vercel"
+                        spacing: 10
+                        fillColor: Theme.primaryText
                         textColor: Theme.pageBackground
-                        onClicked: root.connect()
+                        leading: Component {
+                            SharpTriangle {
+                                width: 14
+                                height: 12.25
+                                fillColor: Theme.pageBackground
+                            }
+                        }
+                        onClicked: root.continueWithVercel()
+                    }
+
+                    Text {
+                        Layout.alignment: Qt.AlignHCenter
+                        text: "Opens Vercel to create an access token"
+                        textFormat: Text.PlainText
+                        font.pixelSize: 11
+                        color: Theme.tertiaryText
                     }
                 }
 
-                Text {
-                    objectName: "tokenPageLink"
-                    Layout.alignment: Qt.AlignHCenter
-                    text: "Open Vercel token page"
-                    textFormat: Text.PlainText
-                    font.pixelSize: 11
-                    font.underline: tokenLinkHover.hovered
-                    color: Theme.accentBlue
-                    Accessible.role: Accessible.Link
-                    Accessible.name: text
-                    Accessible.onPressAction: Links.open(root.tokenPage)
+                ColumnLayout {
+                    id: stepTwo
 
-                    HoverHandler {
-                        id: tokenLinkHover
-                        cursorShape: Qt.PointingHandCursor
+                    objectName: "stepTwo"
+                    visible: root.browserOpened
+                    width: parent.width
+                    spacing: 20
+
+                    ColumnLayout {
+                        spacing: 12
+                        Layout.alignment: Qt.AlignHCenter
+
+                        Rectangle {
+                            Layout.alignment: Qt.AlignHCenter
+                            implicitWidth: 48
+                            implicitHeight: 48
+                            radius: 24
+                            antialiasing: true
+                            color: Theme.subtleFill
+
+                            SymbolIcon {
+                                anchors.centerIn: parent
+                                name: "key.fill"
+                                size: 20
+                                color: Theme.secondaryText
+                            }
+                        }
+                        Text {
+                            Layout.alignment: Qt.AlignHCenter
+                            text: "Paste your access token"
+                            textFormat: Text.PlainText
+                            font.pixelSize: 14
+                            font.weight: Font.DemiBold
+                            color: Theme.primaryText
+                        }
+                        Text {
+                            Layout.alignment: Qt.AlignHCenter
+                            text: "Create a token in the browser, then paste it here"
+                            textFormat: Text.PlainText
+                            horizontalAlignment: Text.AlignHCenter
+                            font.pixelSize: 11
+                            color: Theme.tertiaryText
+                        }
                     }
-                    TapHandler {
-                        onTapped: Links.open(root.tokenPage)
+
+                    ColumnLayout {
+                        spacing: 12
+                        Layout.fillWidth: true
+                        Layout.leftMargin: 32
+                        Layout.rightMargin: 32
+
+                        TokenField {
+                            id: tokenField
+
+                            Layout.fillWidth: true
+                            enabled: !root.isLoading
+                        }
+
+                        RowLayout {
+                            objectName: "errorRow"
+                            visible: root.errorMessage !== ""
+                            spacing: 6
+                            Layout.fillWidth: true
+
+                            SymbolIcon {
+                                Layout.alignment: Qt.AlignTop
+                                name: "exclamationmark.circle.fill"
+                                size: 12
+                                color: Theme.errorRed
+                            }
+                            Text {
+                                objectName: "errorMessage"
+                                Layout.fillWidth: true
+                                text: root.errorMessage
+                                textFormat: Text.PlainText
+                                wrapMode: Text.Wrap
+                                font.pixelSize: 11
+                                color: Theme.errorRed
+                            }
+                        }
+                    }
+
+                    RowLayout {
+                        spacing: 12
+                        Layout.fillWidth: true
+                        Layout.leftMargin: 32
+                        Layout.rightMargin: 32
+
+                        ActionButton {
+                            objectName: "cancelButton"
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 1
+                            text: "Cancel"
+                            fillColor: Theme.subtleFill
+                            textColor: Theme.primaryText
+                            borderColor: Theme.border
+                            onClicked: root.cancel()
+                        }
+
+                        ActionButton {
+                            objectName: "connectButton"
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 1
+                            enabled: root.canConnect
+                            busy: root.isLoading
+                            spacing: 8
+                            text: root.isLoading ? "Connecting..." : "Connect"
+                            fillColor: root.canConnect ? Theme.primaryText : Theme.tertiaryText
+                            textColor: Theme.pageBackground
+                            onClicked: root.connect()
+                        }
+                    }
+
+                    Text {
+                        objectName: "tokenPageLink"
+                        Layout.alignment: Qt.AlignHCenter
+                        text: "Open Vercel token page"
+                        textFormat: Text.PlainText
+                        font.pixelSize: 11
+                        font.underline: tokenLinkHover.hovered
+                        color: Theme.accentBlue
+                        Accessible.role: Accessible.Link
+                        // Out of the accessibility tree while hidden or scrolled out of view.
+                        Accessible.ignored: !visible || !InView.shown
+                        Accessible.name: text
+                        Accessible.onPressAction: Links.open(root.tokenPage)
+                        activeFocusOnTab: true
+                        Accessible.focusable: true
+                        Keys.onPressed: event => {
+                            if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                                event.accepted = true
+                                if (!event.isAutoRepeat)
+                                    Links.open(root.tokenPage)
+                            }
+                        }
+
+                        FocusRing {
+                            controlRadius: 3
+                        }
+
+                        HoverHandler {
+                            id: tokenLinkHover
+                            cursorShape: Qt.PointingHandCursor
+                        }
+                        TapHandler {
+                            onTapped: Links.open(root.tokenPage)
+                        }
                     }
                 }
             }

@@ -53,6 +53,7 @@ Rectangle {
     objectName: "settingsView"
     color: Theme.pageBackground
     Accessible.role: Accessible.Pane
+    Accessible.ignored: !visible || !InView.shown
     Accessible.name: "Settings"
 
     StoreSession {
@@ -241,8 +242,19 @@ Rectangle {
                         Layout.fillWidth: true
                         implicitHeight: grantRow.implicitHeight + 24
                         Accessible.role: Accessible.Button
+                        // Out of the accessibility tree while hidden or scrolled out of view.
+                        Accessible.ignored: !visible || !InView.shown
                         Accessible.name: "Grant notification permission"
                         Accessible.onPressAction: NotificationPermission.request()
+                        activeFocusOnTab: true
+                        Accessible.focusable: true
+                        Keys.onPressed: event => {
+                            if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                                event.accepted = true
+                                if (!event.isAutoRepeat)
+                                    NotificationPermission.request()
+                            }
+                        }
 
                         RowLayout {
                             id: grantRow
@@ -265,6 +277,10 @@ Rectangle {
                                 font.pixelSize: 12
                                 color: Theme.primaryText
                             }
+                        }
+                        FocusRing {
+                            gap: -4
+                            controlRadius: 6
                         }
                         MouseArea {
                             anchors.fill: parent
@@ -407,6 +423,10 @@ Rectangle {
                 }
             }
         }
+    }
+
+    FocusInView {
+        flickable: flick
     }
 
     // Made when asked for, by its file: the dialog is a Qt Quick Controls popup, and naming its type

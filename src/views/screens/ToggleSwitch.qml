@@ -17,6 +17,8 @@ Item {
     activeFocusOnTab: true
 
     Accessible.role: Accessible.CheckBox
+    // Out of the accessibility tree while hidden or scrolled out of view.
+    Accessible.ignored: !visible || !InView.shown
     Accessible.name: label
     Accessible.checkable: true
     Accessible.checked: checked
@@ -25,9 +27,10 @@ Item {
     Accessible.onToggleAction: toggle.toggled()
 
     Keys.onPressed: event => {
-        if (!event.isAutoRepeat && event.key === Qt.Key_Space) {
+        if (event.key === Qt.Key_Space) {
             event.accepted = true
-            toggle.toggled()
+            if (!event.isAutoRepeat)
+                toggle.toggled()
         }
     }
 
@@ -36,9 +39,7 @@ Item {
         anchors.fill: parent
         radius: height / 2
         antialiasing: true
-        color: toggle.checked ? Theme.actionBlue : Theme.divider
-        border.width: toggle.activeFocus ? 2 : 0
-        border.color: Theme.accentBlue
+        color: toggle.checked ? Theme.actionBlue : Theme.switchTrackOff
 
         Rectangle {
             objectName: "knob"
@@ -54,6 +55,10 @@ Item {
                 NumberAnimation { duration: 120; easing.type: Easing.InOutQuad }
             }
         }
+    }
+
+    FocusRing {
+        controlRadius: toggle.height / 2
     }
 
     MouseArea {

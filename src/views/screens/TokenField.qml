@@ -20,6 +20,8 @@ TextField {
     selectionColor: Theme.accentBlue
     selectedTextColor: "#ffffff"
     padding: 12
+    // The style adds 4 on the leading side; typed text begins 12 in, where the placeholder is.
+    leftPadding: 12
     verticalAlignment: TextInput.AlignVCenter
     inputMethodHints: Qt.ImhHiddenText | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
     selectByMouse: true
@@ -29,6 +31,7 @@ TextField {
 
     Accessible.name: accessibleLabel
     Accessible.passwordEdit: true
+    Accessible.ignored: !visible || !InView.shown
 
     // Return does nothing here: only the button signs in.
     Keys.onReturnPressed: event => event.accepted = true
@@ -45,7 +48,8 @@ TextField {
     Text {
         objectName: "placeholder"
         anchors.left: parent.left
-        anchors.leftMargin: 12
+        // Just past the caret, which an empty field draws where typed text begins.
+        anchors.leftMargin: field.leftPadding + field.cursorRectangle.width + 1
         anchors.verticalCenter: parent.verticalCenter
         text: "Paste token here"
         textFormat: Text.PlainText
@@ -55,6 +59,8 @@ TextField {
         opacity: field.text.length === 0 ? 1 : 0
         Accessible.ignored: true
     }
+
+    FocusRing {}
 
     // Qt Quick would hand the token itself to the accessibility bridge.
     MaskedFieldAccessibility {

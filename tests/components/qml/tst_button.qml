@@ -26,6 +26,30 @@ Rectangle {
         signalName: "clicked"
     }
 
+    Component {
+        id: ownerComponent
+
+        // An owner that takes every key its button leaves.
+        Item {
+            property alias button: ownedButton
+            property int keysSeen: 0
+
+            width: 200
+            height: 40
+            Keys.onPressed: event => {
+                keysSeen += 1
+                event.accepted = true
+            }
+
+            GeistButton {
+                id: ownedButton
+
+                text: "Load more"
+                variant: "secondary"
+            }
+        }
+    }
+
     TestCase {
         name: "GeistButton"
         when: windowShown
@@ -61,14 +85,14 @@ Rectangle {
                 { variant: "primary", fill: () => Theme.primaryText, label: () => Theme.pageBackground },
                 { variant: "secondary", fill: () => Theme.subtleFill, label: () => Theme.primaryText },
                 { variant: "ghost", fill: () => scene.color, label: () => Theme.primaryText },
-                { variant: "error", fill: () => Theme.errorRed, label: () => Qt.rgba(1, 1, 1, 1) },
+                { variant: "error", fill: () => Theme.errorRed, label: () => Theme.errorButtonLabel },
             ]
             for (const scheme of ["light", "dark"]) {
                 for (const v of variants)
                     rows.push({ tag: v.variant + " " + scheme, scheme: scheme, variant: v.variant, fill: v.fill, label: v.label })
             }
             rows.push({ tag: "error with icon dark", scheme: "dark", variant: "error", icon: "arrow.clockwise",
-                        fill: () => Theme.errorRed, label: () => Qt.rgba(1, 1, 1, 1) })
+                        fill: () => Theme.errorRed, label: () => Theme.errorButtonLabel })
             return rows
         }
 
@@ -161,6 +185,24 @@ Rectangle {
                 { tag: "enter", key: Qt.Key_Enter, clicks: 1 },
                 { tag: "another key", key: Qt.Key_A, clicks: 0 },
             ]
+        }
+
+        // A held key clicks once, and none of its repeats reaches the button's owner, which may
+        // read Return as something else.
+        function test_aHeldKeyClicksOnce_data() {
+            return [{ tag: "Return", key: Qt.Key_Return }, { tag: "Space", key: Qt.Key_Space },
+                    { tag: "Enter", key: Qt.Key_Enter }]
+        }
+
+        function test_aHeldKeyClicksOnce(data) {
+            const owner = createTemporaryObject(ownerComponent, scene)
+            verify(owner)
+            const button = owner.button
+            clickSpy.target = button
+            button.forceActiveFocus()
+            appearance.holdKey(button, data.key, 5)
+            compare(clickSpy.count, 1)
+            compare(owner.keysSeen, 0)
         }
 
         function test_keyboard(data) {

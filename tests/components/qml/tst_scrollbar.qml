@@ -163,6 +163,13 @@ Rectangle {
             const view = createTemporaryObject(flickableComponent, scene, { contentHeight: 400 })
             compare(view.bar.Accessible.role, Accessible.ScrollBar)
             compare(view.bar.Accessible.name, "Content")
+            compare(view.bar.Accessible.ignored, false)
+            // With nothing to scroll the bar is hidden, and out of the accessibility tree.
+            view.contentHeight = 100
+            verify(!view.bar.visible)
+            compare(view.bar.Accessible.ignored, true)
+            view.contentHeight = 400
+            compare(view.bar.Accessible.ignored, false)
         }
     }
 }

@@ -15,6 +15,11 @@ Rectangle {
         Spinner { width: 20; height: 20; color: "#0000ff" }
     }
 
+    Component {
+        id: plainSpinnerComponent
+        Spinner {}
+    }
+
     TestCase {
         name: "Spinner"
         when: windowShown
@@ -50,6 +55,18 @@ Rectangle {
             }
             verify(blue > 20, "no spokes drawn")
             compare(spinner.Accessible.role, Accessible.Animation)
+        }
+
+        function test_accessibilityAndColour() {
+            const spinner = createTemporaryObject(plainSpinnerComponent, scene)
+            compare(spinner.color, Theme.spinnerDot)
+            compare(spinner.Accessible.name, "Working")
+            compare(spinner.Accessible.ignored, false)
+            // Hidden, it leaves the accessibility tree.
+            spinner.visible = false
+            compare(spinner.Accessible.ignored, true)
+            spinner.visible = true
+            compare(spinner.Accessible.ignored, false)
         }
     }
 }

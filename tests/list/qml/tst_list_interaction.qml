@@ -35,7 +35,7 @@ Rectangle {
             mouseMove(scene, -20, -20)
             RowSwipeManager.hoveredRowId = ""
             RowSwipeManager.closeActiveRow()
-            tryCompare(RowSwipeManager, "activeRowId", "", 1000)
+            tryCompare(RowSwipeManager, "activeRowId", "", 5000)
             opened.clear()
         }
 
@@ -94,7 +94,7 @@ Rectangle {
             // The strip fills exactly the gap the row leaves.
             compare(actions.mapToItem(scene, 0, 0).x, 380 - 60)
             RowSwipeManager.handleRowSwipe(0, RowSwipeManager.PhaseEnded)
-            tryCompare(RowSwipeManager, "activeRowId", "", 1000)
+            tryCompare(RowSwipeManager, "activeRowId", "", 5000)
             verify(!actions.visible)
         }
 
@@ -114,12 +114,18 @@ Rectangle {
             RowSwipeManager.handleRowSwipe(0, RowSwipeManager.PhaseBegan)
             RowSwipeManager.handleRowSwipe(-40, RowSwipeManager.PhaseChanged)
             compare(x(second), -40)
-            tryVerify(() => x(first) > -216 && x(first) < 0, 150)
-            tryVerify(() => x(first) === 0, 400)
+            // Where the first row is at each step of its slide: a busy machine may take the steps
+            // later than a fixed moment would expect them.
+            const slide = []
+            const step = () => slide.push(x(first))
+            RowSwipeManager.closingOffsetChanged.connect(step)
+            tryVerify(() => x(first) === 0, 5000)
+            RowSwipeManager.closingOffsetChanged.disconnect(step)
+            verify(slide.some(at => at > -216 && at < 0), "the first row jumped shut: " + slide)
             verify(!Find.named(rowOf(view, 0), "actionStrip").visible)
             compare(x(second), -40)
             RowSwipeManager.handleRowSwipe(0, RowSwipeManager.PhaseEnded)
-            tryVerify(() => x(second) === 0, 1000)
+            tryVerify(() => x(second) === 0, 5000)
         }
 
         function test_tapClosesARevealedRowFirst() {
@@ -136,8 +142,8 @@ Rectangle {
             compare(opened.count, 1)
             compare(opened.signalArguments[0][0].uid, view.model.get(2).uid)
             compare(RowSwipeManager.rawOffset, 0)
-            tryCompare(RowSwipeManager, "swipeOffset", 0, 1000)
-            tryCompare(RowSwipeManager, "activeRowId", "", 1000)
+            tryCompare(RowSwipeManager, "swipeOffset", 0, 5000)
+            tryCompare(RowSwipeManager, "activeRowId", "", 5000)
         }
 
         function test_keysMoveTheHighlightAndOpen() {

@@ -66,6 +66,11 @@ Rectangle {
                   titles: ["Visit"], opens: ["https://site-5xq.vercel.app"] },
                 { tag: "inspector another scheme", url: "site-5xq.vercel.app", inspector: "javascript:alert(1)",
                   titles: ["Visit"], opens: ["https://site-5xq.vercel.app"] },
+                { tag: "inspector over plain http", url: "site-5xq.vercel.app", inspector: "http://vercel.com/ada/site/5Xq",
+                  titles: ["Visit"], opens: ["https://site-5xq.vercel.app"] },
+                { tag: "url with another scheme", url: "http://site-5xq.vercel.app/", inspector: inspector,
+                  titles: ["Visit", "Deployment", "Logs"],
+                  opens: ["https://site-5xq.vercel.app/", inspector, inspector + "/logs"] },
                 // No host to visit: the button is there but opens nothing.
                 { tag: "no url", url: "", inspector: inspector,
                   titles: ["Visit", "Deployment", "Logs"], opens: [null, inspector, inspector + "/logs"] },

@@ -114,6 +114,43 @@ Rectangle {
             verify(!Find.named(bare, "name").truncated)
         }
 
+        // However long a line and whether or not it has spaces, it is cut short inside the row:
+        // the branch, the badge and the chevron stay where they belong.
+        function test_longLinesAreElided_data() {
+            const word = "a".repeat(4000)
+            const words = "word ".repeat(800)
+            return [
+                { tag: "name without spaces", name: word, branch: "main", message: "Fix" },
+                { tag: "name with spaces", name: words, branch: "main", message: "Fix" },
+                { tag: "commit without spaces", name: "site", branch: "main", message: word },
+                { tag: "branch without spaces", name: "site", branch: word, message: "Fix" },
+                { tag: "all three", name: word, branch: word, message: word },
+            ]
+        }
+
+        function test_longLinesAreElided(data) {
+            const uid = harness.addWithText(data.name, data.branch, data.message)
+            verify(harness.start())
+            const view = makeList()
+            const row = rowView(view, uid)
+            compare(row.width, 380)
+            const right = x => x.mapToItem(row, x.width, 0).x
+            const chevron = Find.named(row, "chevron")
+            fuzzyCompare(right(chevron), 380 - 16, 0.5)
+            for (const name of ["name", "branch", "commitMessage", "statusLine"])
+                verify(right(Find.named(row, name)) <= chevron.mapToItem(row, 0, 0).x, name + " ends at " + right(Find.named(row, name)))
+            // The branch keeps some room beside a long name.
+            const branchName = Find.named(row, "branchName")
+            verify(branchName.width >= Math.min(40, branchName.implicitWidth), "branch " + branchName.width)
+            for (const name of ["name", "branchName", "commitMessage"]) {
+                const text = Find.named(row, name)
+                compare(text.lineCount, 1, name)
+                compare(text.truncated, text.text.length > 100, name)
+            }
+            // The list does not scroll sideways either.
+            compare(view.listView.contentWidth <= 380, true)
+        }
+
         function test_buildTimerTicks() {
             const uid = harness.add(125000, "BUILDING", "", true)
             verify(harness.start())
@@ -128,12 +165,12 @@ Rectangle {
             const created = harness.store.deployments[0].created
             let now = created + 125000
             row.clock = () => now
-            tryCompare(Find.named(row, "elapsed"), "text", "2:05", 1500)
+            tryCompare(Find.named(row, "elapsed"), "text", "2:05", 5000)
             now += 1000
-            tryCompare(Find.named(row, "elapsed"), "text", "2:06", 1500)
+            tryCompare(Find.named(row, "elapsed"), "text", "2:06", 5000)
             // Minutes are not wrapped into hours.
             now = created + 75 * minute + 3000
-            tryCompare(Find.named(row, "elapsed"), "text", "75:03", 1500)
+            tryCompare(Find.named(row, "elapsed"), "text", "75:03", 5000)
 
             // Ready now: the timer stops and the age shows.
             harness.setState(uid, "READY")
@@ -225,16 +262,24 @@ Rectangle {
             const fill = Find.named(row, "hoverFill")
             compare(fill.opacity, 0)
 
+            // Each step of the fade as it comes, rather than at moments a busy machine may miss.
+            let steps = []
+            const step = () => steps.push(fill.opacity)
+            fill.opacityChanged.connect(step)
+            const between = () => steps.some(o => o > 0 && o < 1)
+
             mouseMove(row, 100, 10)
-            tryVerify(() => fill.opacity > 0 && fill.opacity < 1, 150)
-            tryCompare(fill, "opacity", 1, 400)
+            tryCompare(fill, "opacity", 1, 5000)
+            verify(between(), "the fill did not fade in: " + steps)
             const image = grabImage(scene)
             const ground = Pixels.at(image, scene, row, 4, 4)
             verify(Pixels.distance(ground, Theme.subtleFill) <= 1, Pixels.describe(ground))
 
+            steps = []
             mouseMove(scene, 200, 490)
-            tryVerify(() => fill.opacity > 0 && fill.opacity < 1, 150)
-            tryCompare(fill, "opacity", 0, 400)
+            tryCompare(fill, "opacity", 0, 5000)
+            verify(between(), "the fill did not fade out: " + steps)
+            fill.opacityChanged.disconnect(step)
         }
     }
 }

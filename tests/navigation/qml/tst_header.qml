@@ -61,11 +61,14 @@ Rectangle {
             compare(spinner.active, false)
             fixture.holdDeployments()
             const before = fixture.deploymentRequests()
+            compare(button.Accessible.description, "")
 
             mouseClick(button)
             compare(header.isManualRefreshing, true)
             compare(spinner.active, true)
             compare(spinner.item.visible, true)
+            // A screen reader hears what the spinner shows.
+            compare(button.Accessible.description, "Refreshing")
             tryVerify(() => fixture.heldCount() === 1, 5000)
 
             // A second tap while it runs asks for nothing more.
@@ -79,6 +82,7 @@ Rectangle {
             fixture.releaseHeld()
             tryCompare(spinner, "active", false, 5000)
             compare(header.isManualRefreshing, false)
+            compare(button.Accessible.description, "")
 
             // Free again afterwards.
             mouseClick(button)
@@ -157,6 +161,20 @@ Rectangle {
             keyClick(Qt.Key_Space)
             wait(100)
             compare(fixture.deploymentRequests(), requests)
+        }
+
+        // A held key presses a button once: its repeats neither press it again nor reach the bar.
+        function test_aHeldKeyPressesOnce_data() {
+            return [{ tag: "Return", key: Qt.Key_Return }, { tag: "Space", key: Qt.Key_Space },
+                    { tag: "Enter", key: Qt.Key_Enter }]
+        }
+
+        function test_aHeldKeyPressesOnce(data) {
+            const settings = part("settingsButton")
+            settings.forceActiveFocus()
+            fixture.holdKey(settings, data.key, 5)
+            compare(settingsSpy.count, 1)
+            verify(settings.activeFocus)
         }
 
         function test_wordmarkHeight() {

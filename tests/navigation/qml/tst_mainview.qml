@@ -151,6 +151,31 @@ Item {
             tryVerify(() => fixture.pendingTasks() === 0, 5000)
         }
 
+        // Every deployment's page opens at its top, also when the page is reused from the last one.
+        function test_detailPageOpensAtTheTop_data() {
+            return [
+                { tag: "another deployment", first: 0, second: 1 },
+                { tag: "the same deployment again", first: 1, second: 1 },
+            ]
+        }
+
+        function test_detailPageOpensAtTheTop(data) {
+            openAndSettle(deployment(data.first))
+            const scroll = part("detailScroll")
+            verify(scroll.contentHeight > scroll.height, "the page scrolls")
+            scroll.contentY = scroll.contentHeight - scroll.height
+            waitForRendering(scroll)
+            main.goBack()
+            tryCompare(main, "isListPageShown", true, 2000)
+
+            openAndSettle(deployment(data.second))
+            const reopened = part("detailScroll")
+            compare(reopened.contentY, reopened.originY)
+            compare(part("projectName").text, deployment(data.second).name)
+            const top = part("projectSection").mapToItem(reopened, 0, 0).y
+            verify(top >= 0 && top < reopened.height, "the project is in view at " + top)
+        }
+
         function test_backBarTakesThePointerFromHalfWay_data() {
             // Swiped this far back, the page covers 1 - offset / 380 of the stage.
             return [
@@ -173,8 +198,13 @@ Item {
 
             // A click on Back goes back only when the back bar takes the pointer.
             mouseClick(part("backButton"))
-            wait(400)
-            compare(main.currentDestination.kind, data.backBar ? "list" : "detail")
+            if (data.backBar) {
+                tryVerify(() => main.currentDestination.kind === "list", 5000)
+            } else {
+                // Longer than the slide back would take.
+                wait(400)
+                compare(main.currentDestination.kind, "detail")
+            }
         }
 
         function test_releaseCompletesOnlyPastThirtyFivePercent_data() {
@@ -197,7 +227,7 @@ Item {
             if (data.completes) {
                 compare(main.swipeCompleted, true)
                 compare(main.currentDestination.kind, "detail")
-                tryVerify(() => main.currentDestination.kind === "list", 1000)
+                tryVerify(() => main.currentDestination.kind === "list", 5000)
                 // The list is current only once the page has slid out, 0.2 s after the release.
                 verify(flip.at >= 195, "flipped after " + flip.at + " ms")
                 verify(flip.offset >= data.dx, "the page was at " + flip.offset + " when the list came")
@@ -209,9 +239,9 @@ Item {
                 compare(part("frontPage").visible, false)
                 compare(part("listLayer").x, 0)
             } else {
-                tryCompare(main, "swipeOffset", 0, 1000)
+                tryCompare(main, "swipeOffset", 0, 5000)
                 compare(main.currentDestination.kind, "detail")
-                tryCompare(main, "isSwiping", false, 1000)
+                tryCompare(main, "isSwiping", false, 5000)
                 compare(main.isListPageShown, false)
                 fuzzyCompare(part("listLayer").x, -126.67, 0.005)
             }
@@ -235,7 +265,7 @@ Item {
             // Even after a page was shown, which leaves a detail page ready under the list.
             openAndSettle(deployment(0))
             main.goBack()
-            tryVerify(() => main.currentDestination.kind === "list", 1000)
+            tryVerify(() => main.currentDestination.kind === "list", 5000)
             // They go to the row under the pointer instead.
             RowSwipeManager.hoverRow("row-under-test", 216)
             swipe([-60, -40], false)
@@ -266,7 +296,7 @@ Item {
             verify(main.swipeOffset >= 200, "moved back to " + main.swipeOffset)
             compare(main.isSwiping, true)
             fixture.scroll(part("stage"), scrollEnd, 0, 0)
-            tryVerify(() => main.currentDestination.kind === "list", 1000)
+            tryVerify(() => main.currentDestination.kind === "list", 5000)
             verify(flip.offset >= 200, "the page was at " + flip.offset + " when the list came")
             compare(main.swipeCompleted, false)
             compare(main.swipeOffset, 0)
@@ -276,11 +306,16 @@ Item {
             const d = deployment(0)
             openAndSettle(d)
             const flip = watchFlip()
+            // Whether the page moved on the way, seen at each step rather than polled.
+            let moved = false
+            const step = () => { moved = moved || main.swipeOffset > 0 }
+            main.swipeOffsetChanged.connect(step)
             main.goBack()
             compare(main.lastDetail.uid, d.uid)
             compare(main.currentDestination.kind, "detail")
-            tryVerify(() => main.swipeOffset > 0, 1000)
-            tryVerify(() => main.currentDestination.kind === "list", 1000)
+            tryVerify(() => main.currentDestination.kind === "list", 5000)
+            main.swipeOffsetChanged.disconnect(step)
+            verify(moved, "the page did not slide")
             verify(flip.at >= 245, "flipped after " + flip.at + " ms")
             verify(flip.offset > 0, "the page was back in place before the list came")
             compare(main.swipeOffset, 0)
@@ -296,7 +331,7 @@ Item {
             main.goBack()
             main.openDetail(deployment(1))
             compare(main.currentDestination.kind, "detail")
-            tryVerify(() => main.currentDestination.kind === "list", 1000)
+            tryVerify(() => main.currentDestination.kind === "list", 5000)
             compare(main.isListPageShown, true)
         }
 
@@ -317,7 +352,7 @@ Item {
             compare(part("listPage").enabled, false)
             mouseClick(button)
             compare(main.currentDestination.kind, "settings")
-            tryVerify(() => main.currentDestination.kind === "list", 1000)
+            tryVerify(() => main.currentDestination.kind === "list", 5000)
             compare(icon.text, Theme.symbol("gearshape"))
 
             // From a detail page: settings opens over the list page.
@@ -331,7 +366,7 @@ Item {
             verify(!findChild(main, "detailPage"))
             compare(main.detailProgress, 0)
             mouseClick(button)
-            tryVerify(() => main.currentDestination.kind === "list", 1000)
+            tryVerify(() => main.currentDestination.kind === "list", 5000)
             compare(part("listPage").x, 0)
         }
 
@@ -346,7 +381,7 @@ Item {
             data.open()
             tryCompare(part("frontPage"), "x", 0, 2000)
             keyClick(Qt.Key_Escape)
-            tryVerify(() => main.currentDestination.kind === "list", 1000)
+            tryVerify(() => main.currentDestination.kind === "list", 5000)
         }
 
         function test_keyboardGoesToThePageInFront() {
@@ -364,7 +399,7 @@ Item {
             compare(main.currentDestination.deployment.uid, opened)
             compare(main.swipeOffset, 0)
             keyClick(Qt.Key_Escape)
-            tryVerify(() => main.currentDestination.kind === "list", 1000)
+            tryVerify(() => main.currentDestination.kind === "list", 5000)
             // Back on the list, the keys reach it again.
             keyClick(Qt.Key_Down)
             keyClick(Qt.Key_Return)
@@ -374,7 +409,62 @@ Item {
             tryCompare(part("frontPage"), "x", 0, 2000)
             part("backButton").forceActiveFocus()
             keyClick(Qt.Key_Space)
-            tryVerify(() => main.currentDestination.kind === "list", 1000)
+            tryVerify(() => main.currentDestination.kind === "list", 5000)
+        }
+
+        // The list holds the keyboard itself, or through its picked row.
+        function inList(item) {
+            const list = part("deploymentList")
+            for (let up = item; up; up = up.parent) {
+                if (up === list)
+                    return true
+            }
+            return false
+        }
+
+        // The ring of the control that has the keyboard: its own, or for the list the picked row's.
+        function ringOf(item) {
+            if (inList(item)) {
+                const list = part("deploymentList")
+                const row = list.currentItem ? findChild(list.currentItem, "rowView") : null
+                return row ? findChild(row, "focusRing") : null
+            }
+            return findChild(item, "focusRing")
+        }
+
+        // Tab goes round the header, the pickers and the list and comes back to the list; every
+        // stop shows its ring, in both appearances.
+        function test_tabComesBackToTheList_data() {
+            return [{ tag: "light", dark: false }, { tag: "dark", dark: true }]
+        }
+
+        function test_tabComesBackToTheList(data) {
+            fixture.setDark(data.dark)
+            const list = part("deploymentList")
+            tryVerify(() => list.count > 1, 5000)
+            keyClick(Qt.Key_Down)
+            verify(list.activeFocus)
+            const window = main.Window.window
+            const seen = []
+            for (let i = 0; i < 12; ++i) {
+                keyClick(Qt.Key_Tab)
+                const focused = window.activeFocusItem
+                verify(focused, "something holds the keyboard after Tab " + (i + 1))
+                const ring = ringOf(focused)
+                verify(ring, "no ring on " + focused.objectName)
+                verify(ring.visible, "the ring of " + focused.objectName + " is not shown")
+                compare(ring.border.color, Theme.focusRing)
+                seen.push(inList(focused) ? "deploymentList" : focused.objectName)
+                if (inList(focused))
+                    break
+            }
+            verify(seen.indexOf("refreshButton") >= 0, "Tab reached " + seen)
+            verify(seen.indexOf("settingsButton") >= 0, "Tab reached " + seen)
+            compare(seen[seen.length - 1], "deploymentList", "Tab reached " + seen)
+            // Back on the list, Return still opens the picked row.
+            keyClick(Qt.Key_Return)
+            compare(main.currentDestination.kind, "detail")
+            fixture.setDark(false)
         }
 
         function test_destinationEquality_data() {

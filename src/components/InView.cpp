@@ -1,0 +1,55 @@
+#include "components/InView.h"
+
+namespace quorvane {
+
+InView::InView(QObject* attachee) : QObject(attachee), m_item(qobject_cast<QQuickItem*>(attachee))
+{
+    rewire();
+}
+
+void InView::rewire()
+{
+    for (const auto& connection : std::as_const(m_connections)) {
+        disconnect(connection);
+    }
+    m_connections.clear();
+    m_flickable = nullptr;
+    if (m_item == nullptr) {
+        return;
+    }
+    // Every item up to the area moves this one; any of them may be moved to another parent.
+    for (QQuickItem* up = m_item; up != nullptr; up = up->parentItem()) {
+        if (up != m_item && up->inherits("QQuickFlickable")) {
+            m_flickable = up;
+            // QQuickFlickable is not public API: by name.
+            for (const char* signal : {SIGNAL(contentXChanged()), SIGNAL(contentYChanged())}) {
+                m_connections << connect(up, signal, this, SLOT(update()));
+            }
+            m_connections << connect(up, &QQuickItem::widthChanged, this, &InView::update);
+            m_connections << connect(up, &QQuickItem::heightChanged, this, &InView::update);
+            break;
+        }
+        m_connections << connect(up, &QQuickItem::xChanged, this, &InView::update);
+        m_connections << connect(up, &QQuickItem::yChanged, this, &InView::update);
+        m_connections << connect(up, &QQuickItem::parentChanged, this, &InView::rewire);
+    }
+    m_connections << connect(m_item, &QQuickItem::widthChanged, this, &InView::update);
+    m_connections << connect(m_item, &QQuickItem::heightChanged, this, &InView::update);
+    update();
+}
+
+void InView::update()
+{
+    bool shown = true;
+    if (m_item != nullptr && m_flickable != nullptr) {
+        const QRectF area(0, 0, m_flickable->width(), m_flickable->height());
+        const QRectF rect = m_item->mapRectToItem(m_flickable, QRectF(0, 0, m_item->width(), m_item->height()));
+        shown = rect.intersects(area);
+    }
+    if (shown != m_shown) {
+        m_shown = shown;
+        Q_EMIT shownChanged();
+    }
+}
+
+} // namespace quorvane
