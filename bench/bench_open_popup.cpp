@@ -8,6 +8,7 @@
 // --spinner measures, instead of the application, a bare Qt Quick window running Qt's own busy
 // indicator: what any continuously animated scene costs on the same stack.
 #include "api/VercelAPI.h"
+#include "components/IconFont.h"
 #include "components/SoftwareRendering.h"
 #include "shell/AppDelegate.h"
 #include "shell/Popover.h"
@@ -183,6 +184,7 @@ int main(int argc, char** argv)
         return list;
     }();
     // As the application draws.
+    preferMappedIconFont();
     useSoftwareRendering();
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(u"Quorvane"_s);

@@ -1,5 +1,6 @@
 // The tray application's start to its icon and a click to the popup's first frame. Needs an X server
 // with a tray host: run it through bench/popup-bench.sh.
+#include "components/IconFont.h"
 #include "components/SoftwareRendering.h"
 #include "demo/DemoService.h"
 #include "shell/AppDelegate.h"
@@ -94,6 +95,7 @@ int main(int argc, char** argv)
 {
     sinceStart.start();
     // As the application draws.
+    preferMappedIconFont();
     useSoftwareRendering();
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(u"Quorvane"_s);

@@ -12,7 +12,7 @@ BUILD_PACKAGES=(
   cmake ninja-build pkg-config g++
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
   qt6-svg-dev qt6-httpserver-dev qcoro-qt6-dev
-  libsecret-1-dev libglib2.0-dev libicu-dev libgl-dev
+  libsecret-1-dev libglib2.0-dev libicu-dev libgl-dev libfontconfig-dev
   librsvg2-bin
 )
 RUNTIME_PACKAGES=(

@@ -1,6 +1,7 @@
 #include "components/Theme.h"
 
 #include "components/Appearance.h"
+#include "components/IconFont.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -15,7 +16,6 @@ namespace quorvane {
 namespace {
 
 constexpr auto iconFontFamily = "Material Icons"_L1;
-constexpr auto iconFontFile = "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"_L1;
 
 // Symbol names the views use, to code points of the Material Icons font.
 const QHash<QString, char16_t>& symbolTable()
@@ -63,7 +63,7 @@ QString loadIconFont()
         return iconFontFamily;
     }
     // fontconfig may not have indexed the package's file yet.
-    const int id = QFontDatabase::addApplicationFont(iconFontFile);
+    const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(iconFontPath));
     const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
     return families.isEmpty() ? QString(iconFontFamily) : families.first();
 }

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QQmlError>
 #include <QQuickView>
+#include <QSGRendererInterface>
 #include <QScreen>
 #include <QTimer>
 #include <functional>
@@ -45,6 +46,9 @@ protected:
 
 Popover::Popover(PopoverContentController& content, QObject* parent) : QObject(parent), m_content(content)
 {
+    m_releaseTimer.setSingleShot(true);
+    m_releaseTimer.setInterval(releaseAfterMs);
+    connect(&m_releaseTimer, &QTimer::timeout, this, &Popover::releaseFrameBuffers);
     // A menu of the popup's own takes the pointer grab and activation; neither means the user
     // clicked elsewhere, and both come back when it closes.
     auto& menus = PopupMenus::shared();
@@ -111,6 +115,13 @@ bool Popover::ensureView()
     view->installEventFilter(this);
     connect(view.get(), &QWindow::activeChanged, this, &Popover::onActiveChanged);
     connect(view.get(), &QWindow::visibleChanged, this, &Popover::shownChanged);
+    connect(view.get(), &QWindow::visibleChanged, this, [this](bool visible) {
+        if (visible) {
+            m_releaseTimer.stop();
+        } else {
+            m_releaseTimer.start();
+        }
+    });
     connect(view.get(), &QQuickWindow::frameSwapped, this, [this] {
         if (m_awaitingFrame) {
             m_awaitingFrame = false;
@@ -137,6 +148,7 @@ void Popover::show(const QRect& anchor)
             m_view->setPosition(popoverPosition(target, contentSize, screen->availableGeometry()));
         }
     }
+    restoreSize();
     m_awaitingFrame = true;
     m_wasActive = false;
     m_sinceDeactivation.invalidate();
@@ -175,6 +187,33 @@ void Popover::close()
         m_view->setMouseGrabEnabled(false);
     }
     m_view->hide();
+}
+
+// The software renderer keeps a backing store of the window's size while the window is hidden
+// (and, without shared memory for frames, a flush buffer as large). Qt has no call that drops them,
+// but it sizes the backing store to the window whenever it renders, grabs included: a grab of the
+// hidden window at 1 x 1 shrinks both. The scene keeps its own size meanwhile, so nothing in it is
+// laid out again, and the next show renders a full frame at the popup's size.
+void Popover::releaseFrameBuffers()
+{
+    if (!m_view || m_view->isVisible() || m_view->size() == QSize(1, 1)
+        || m_view->rendererInterface()->graphicsApi() != QSGRendererInterface::Software) {
+        return;
+    }
+    m_view->setResizeMode(QQuickView::SizeViewToRootObject);
+    m_view->setMinimumSize(QSize(1, 1));
+    m_view->resize(1, 1);
+    static_cast<void>(m_view->grabWindow());
+}
+
+void Popover::restoreSize()
+{
+    if (m_view->size() == contentSize) {
+        return;
+    }
+    m_view->resize(contentSize);
+    m_view->setMinimumSize(contentSize);
+    m_view->setResizeMode(QQuickView::SizeRootObjectToView);
 }
 
 void Popover::onActiveChanged()

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QRect>
 #include <QSize>
+#include <QTimer>
 #include <memory>
 
 class QQuickView;
@@ -22,6 +23,9 @@ class Popover : public QObject
 
 public:
     static constexpr QSize contentSize{380, 500};
+    // How long the popup stays closed before it gives back its frame buffers: a popup opened again
+    // sooner shows its last frame at once, one opened later draws a whole new frame first.
+    static constexpr int releaseAfterMs = 5000;
 
     explicit Popover(PopoverContentController& content, QObject* parent = nullptr);
     ~Popover() override;
@@ -56,8 +60,12 @@ private:
     [[nodiscard]] bool usesPointerGrab() const;
     void grabPointer(int attemptsLeft);
     void onActiveChanged();
+    void releaseFrameBuffers();
+    void restoreSize();
 
     PopoverContentController& m_content;
+    // Before the view: the view's destruction hides it, which restarts the timer.
+    QTimer m_releaseTimer;
     std::unique_ptr<QQuickView> m_view;
     bool m_ordinaryWindow = false;
     bool m_awaitingFrame = false;

@@ -8,6 +8,7 @@
 #include <QQuickView>
 #include <QTimer>
 #include <QVariantMap>
+#include <malloc.h>
 #include <QtQml/qqmlextensionplugin.h>
 
 // The views are compiled in; these keep the linker from dropping their registrations.
@@ -19,6 +20,11 @@ Q_IMPORT_QML_PLUGIN(com_quorvane_views_listPlugin)
 using namespace Qt::StringLiterals;
 
 namespace quorvane {
+
+namespace {
+// Long enough for the pages a closed popup drops to be deleted.
+constexpr int hiddenSettleMs = 1000;
+} // namespace
 
 const QUrl PopoverContentController::rootView{u"qrc:/qt/qml/com/quorvane/views/navigation/ContentView.qml"_s};
 
@@ -52,19 +58,31 @@ bool PopoverContentController::loadView(QQuickView& view)
     // A hidden scene still re-evaluates its bindings on every refresh, and the script garbage that
     // leaves would pile up until the engine's own thresholds: collect it at the tick, when the
     // process is awake anyway, once the signal's handlers are done.
-    connect(&m_store(), &DeploymentStore::deploymentsChanged, this, [this] {
-        if (m_collectPending || m_view == nullptr || m_view->isVisible()) {
-            return;
+    connect(&m_store(), &DeploymentStore::deploymentsChanged, this, [this] { collectWhileHidden(0); });
+    // Closing the popup tears down the pages it no longer shows: collect once they are gone.
+    connect(&view, &QWindow::visibleChanged, this, [this](bool visible) {
+        if (!visible) {
+            collectWhileHidden(hiddenSettleMs);
         }
-        m_collectPending = true;
-        QTimer::singleShot(0, this, [this] {
-            m_collectPending = false;
-            if (m_view != nullptr && !m_view->isVisible()) {
-                m_view->engine()->collectGarbage();
-            }
-        });
     });
     return true;
+}
+
+void PopoverContentController::collectWhileHidden(int delayMs)
+{
+    if (m_collectPending || m_view == nullptr || m_view->isVisible()) {
+        return;
+    }
+    m_collectPending = true;
+    QTimer::singleShot(delayMs, this, [this] {
+        m_collectPending = false;
+        if (m_view != nullptr && !m_view->isVisible()) {
+            m_view->engine()->collectGarbage();
+            // What the scene and the tick freed stays in the allocator's free lists (an arena per
+            // thread that allocated) until it is given back.
+            malloc_trim(0);
+        }
+    });
 }
 
 void PopoverContentController::updateBackground()

@@ -29,6 +29,8 @@ public:
 
 private:
     void updateBackground();
+    // Collects the hidden scene's garbage and gives freed memory back, after delayMs.
+    void collectWhileHidden(int delayMs);
 
     std::function<DeploymentStore&()> m_store;
     Theme& m_theme;

@@ -1,4 +1,5 @@
 #include "api/VercelAPI.h"
+#include "components/IconFont.h"
 #include "components/SoftwareRendering.h"
 #include "demo/DemoService.h"
 #include "shell/AppDelegate.h"
@@ -112,6 +113,7 @@ int main(int argc, char** argv)
         return runWithoutDisplay(argc, argv, options);
     }
 
+    preferMappedIconFont();
     useSoftwareRendering();
     QApplication app(argc, argv);
     describeApplication();

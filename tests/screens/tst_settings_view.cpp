@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSGRendererInterface>
 #include <QSignalSpy>
@@ -367,11 +368,15 @@ private Q_SLOTS:
         QFETCH(QString, answer);
         QFETCH(bool, signsOut);
         DeploymentStore& store = openSignedIn();
-        QObject* dialog = scene->page()->findChild<QObject*>(u"signOutConfirmation"_s);
-        QVERIFY(dialog);
-        QVERIFY(!dialog->property("visible").toBool());
+        const auto findDialog = [this] {
+            return QPointer<QObject>(scene->page()->findChild<QObject*>(u"signOutConfirmation"_s));
+        };
+        // The dialog is made when asked for.
+        QVERIFY(!findDialog());
 
         click(u"signOutButton"_s);
+        QTRY_VERIFY(findDialog());
+        QPointer<QObject> dialog = findDialog();
         QTRY_VERIFY(dialog->property("opened").toBool());
         QVERIFY(scene->page()->property("showLogoutConfirmation").toBool());
         QCOMPARE(text(u"dialogTitle"_s), u"Sign out"_s);
@@ -392,15 +397,17 @@ private Q_SLOTS:
         } else {
             click(u"dialogConfirm"_s);
         }
-        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QTRY_VERIFY(!dialog || !dialog->property("visible").toBool());
         QVERIFY(!scene->page()->property("showLogoutConfirmation").toBool());
+        // And gone once closed.
+        QTRY_VERIFY(!findDialog());
         QCOMPARE(store.isAuthenticated(), !signsOut);
         QVERIFY(f->settle());
         QCOMPARE(f->secrets->has(QString(KeychainManager::tokenKey)), !signsOut);
         if (!signsOut) {
             // It opens again.
             click(u"signOutButton"_s);
-            QTRY_VERIFY(dialog->property("visible").toBool());
+            QTRY_VERIFY(findDialog() && findDialog()->property("visible").toBool());
         }
     }
 

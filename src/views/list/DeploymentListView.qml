@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import com.quorvane.components
 import com.quorvane.views.list
 
@@ -87,13 +86,13 @@ FocusScope {
         visible: root.shownState === "loading"
         spacing: 16
 
-        BusyIndicator {
+        Spinner {
+            objectName: "loadingSpinner"
             anchors.horizontalCenter: parent.horizontalCenter
-            running: parent.visible
-            scale: 0.8
-            palette.dark: Theme.spinnerDot
+            width: 26
+            height: 26
+            color: Theme.spinnerDot
             Accessible.name: "Loading deployments"
-            Accessible.ignored: !visible || !InView.shown
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -249,9 +248,9 @@ FocusScope {
         boundsBehavior: Flickable.StopAtBounds
         model: deployments
 
-        ScrollBar.vertical: ScrollBar {
+        GeistScrollBar {
+            flickable: list
             Accessible.name: "Deployments"
-            Accessible.ignored: !visible || !InView.shown
         }
 
         function pick(index) {

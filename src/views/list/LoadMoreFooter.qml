@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import com.quorvane.components
 
 // The end of the list while older pages exist: a spinner that loads the next page as soon as it
@@ -53,14 +52,14 @@ Item {
         onClicked: footer.load()
     }
 
-    BusyIndicator {
+    Spinner {
         id: spinner
 
         objectName: "loadMoreSpinner"
         anchors.centerIn: parent
         visible: !footer.showsButton
-        running: visible && footer.onScreen
-        palette.dark: Theme.spinnerDot
+        running: footer.onScreen
+        color: Theme.spinnerDot
         Accessible.name: "Loading more deployments"
         // Below the rows in view, it is not on screen.
         Accessible.ignored: !visible || !footer.onScreen

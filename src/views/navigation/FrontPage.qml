@@ -26,6 +26,10 @@ Rectangle {
         onWheel: wheel => wheel.accepted = true
     }
 
+    // The page behind the list (the last deployment shown, for a swipe that reveals it again) is
+    // kept only while the popup is open: a closed popup holds no page it does not show.
+    readonly property bool popupShown: !!page.Window.window && page.Window.window.visible
+
     // A page kept from the previous deployment would open where that one was scrolled to, with
     // its actions in view and the deployment they act on out of it.
     onDestinationChanged: {
@@ -39,7 +43,7 @@ Rectangle {
         anchors.fill: parent
         focus: true
         sourceComponent: page.kind === "settings" ? settingsPage
-                       : page.kind === "detail" || page.lastDetail ? detailPage : null
+                       : page.kind === "detail" || (page.lastDetail && page.popupShown) ? detailPage : null
     }
 
     Component {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import com.quorvane.components
 import com.quorvane.views.screens
@@ -102,10 +101,10 @@ Rectangle {
         contentHeight: page.implicitHeight + 32
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {
-            policy: flick.contentHeight > flick.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+        GeistScrollBar {
+            flickable: flick
+            alwaysOn: true
             Accessible.name: root.deployment ? root.deployment.name : ""
-            Accessible.ignored: !visible || !InView.shown
         }
 
         ColumnLayout {

@@ -92,9 +92,9 @@ Rectangle {
         contentHeight: Math.max(height, page.implicitHeight)
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        ScrollBar.vertical: ScrollBar {
+        GeistScrollBar {
+            flickable: flick
             Accessible.name: "Sign in"
-            Accessible.ignored: !visible || !InView.shown
         }
 
         ColumnLayout {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import com.quorvane.components
 import com.quorvane.views.screens
@@ -71,9 +70,9 @@ Rectangle {
         contentHeight: page.implicitHeight + 32
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {
+        GeistScrollBar {
+            flickable: flick
             Accessible.name: "Settings"
-            Accessible.ignored: !visible || !InView.shown
         }
 
         ColumnLayout {
@@ -430,15 +429,38 @@ Rectangle {
         flickable: flick
     }
 
-    ConfirmDialog {
+    // Made when asked for, by its file: the dialog is a Qt Quick Controls popup, and naming its type
+    // here would load the Controls with every settings page.
+    onShowLogoutConfirmationChanged: {
+        if (showLogoutConfirmation) {
+            confirmation.setSource("ConfirmDialog.qml", {
+                objectName: "signOutConfirmation",
+                title: "Sign out",
+                message: "Are you sure you want to sign out? Your access token will be removed from your keyring.",
+                confirmText: "Sign out"
+            })
+        }
+    }
+
+    Loader {
         id: confirmation
 
-        objectName: "signOutConfirmation"
-        visible: root.showLogoutConfirmation
-        title: "Sign out"
-        message: "Are you sure you want to sign out? Your access token will be removed from your keyring."
-        confirmText: "Sign out"
-        onClosed: root.showLogoutConfirmation = false
-        onConfirmed: session.signOut()
+        function release() {
+            if (!root.showLogoutConfirmation)
+                source = ""
+        }
+
+        onLoaded: item.open()
+    }
+
+    Connections {
+        target: confirmation.item
+
+        function onClosed() {
+            root.showLogoutConfirmation = false
+            // Once the dialog's own handlers (confirmed() follows closed()) have run.
+            Qt.callLater(confirmation.release)
+        }
+        function onConfirmed() { session.signOut() }
     }
 }

@@ -1,12 +1,15 @@
 import QtQuick
 import com.quorvane.components
 
-// A small indeterminate progress indicator: twelve spokes fading round a circle. It turns only
-// while it can be seen.
+// The indeterminate progress indicator of every place that waits: twelve spokes fading round a
+// circle. Size it with width and height; it turns only while it can be seen.
 Item {
     id: spinner
 
     property color color: Theme.spinnerDot
+    // Lets a spinner that is shown but out of sight (scrolled away) keep still.
+    property bool running: true
+    readonly property bool turning: turn.running
 
     implicitWidth: 14
     implicitHeight: 14
@@ -44,11 +47,13 @@ Item {
         }
 
         RotationAnimator on rotation {
+            id: turn
+
             from: 0
             to: 360
             duration: 1000
             loops: Animation.Infinite
-            running: spinner.visible && !!spinner.Window.window && spinner.Window.window.visible
+            running: spinner.running && spinner.visible && !!spinner.Window.window && spinner.Window.window.visible
         }
     }
 }
