@@ -7,6 +7,7 @@
 #include "storage/SettingsManager.h"
 #include "store/DeploymentStore.h"
 #include "store/NotificationManager.h"
+#include "views/screens/BuildLogModel.h"
 
 #include <QCoreApplication>
 #include <QPointingDevice>
@@ -66,6 +67,10 @@ public:
         sim.releaseHeld();
         if (!QTest::qWaitFor([this] { return m_store->pendingTasks() == 0; }, 20'000)) {
             qFatal("the store's background tasks did not finish");
+        }
+        // A page that follows a build may have a log read on its way; it ends with the client.
+        if (!QTest::qWaitFor([] { return BuildLogModel::readsInFlight() == 0; }, 20'000)) {
+            qFatal("the build log's reads did not finish");
         }
     }
 
