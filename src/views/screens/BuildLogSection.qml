@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import com.quorvane.components
 import com.quorvane.views.screens
@@ -118,7 +117,10 @@ ColumnLayout {
             // Lines wrap, so their heights differ; a small cache keeps the scene small.
             cacheBuffer: 120
             reuseItems: true
-            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            GeistScrollBar {
+                flickable: lines
+                Accessible.name: "Build Log"
+            }
             onMovementEnded: section.stickToEnd = atYEnd
             // Wrapped lines learn their height as they are made, which moves the end away.
             onContentHeightChanged: if (section.stickToEnd && !moving) Qt.callLater(section.scrollToEnd)
