@@ -70,6 +70,7 @@ ColumnLayout {
             color: Theme.buildingAmber
             Accessible.role: Accessible.Indicator
             Accessible.name: "Following the build"
+            Accessible.ignored: !visible || !InView.shown
         }
         Item { Layout.fillWidth: true }
         Text {
@@ -84,8 +85,23 @@ ColumnLayout {
             font.underline: copyHover.hovered
             color: section.copied ? Theme.successGreen : Theme.accentBlue
             Accessible.role: Accessible.Button
-            Accessible.name: "Copy Log"
+            // Out of the accessibility tree while hidden or scrolled out of view.
+            Accessible.ignored: !visible || !InView.shown
+            Accessible.name: section.copied ? "Copied" : "Copy Log"
             Accessible.onPressAction: section.copyLog()
+            activeFocusOnTab: true
+            Accessible.focusable: true
+            Keys.onPressed: event => {
+                if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                    event.accepted = true
+                    if (!event.isAutoRepeat)
+                        section.copyLog()
+                }
+            }
+
+            FocusRing {
+                controlRadius: 3
+            }
 
             HoverHandler {
                 id: copyHover
@@ -118,7 +134,11 @@ ColumnLayout {
             // Lines wrap, so their heights differ; a small cache keeps the scene small.
             cacheBuffer: 120
             reuseItems: true
-            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            ScrollBar.vertical: ScrollBar {
+                policy: ScrollBar.AsNeeded
+                Accessible.name: "Build Log"
+                Accessible.ignored: !visible || !InView.shown
+            }
             onMovementEnded: section.stickToEnd = atYEnd
             // Wrapped lines learn their height as they are made, which moves the end away.
             onContentHeightChanged: if (section.stickToEnd && !moving) Qt.callLater(section.scrollToEnd)
@@ -132,8 +152,24 @@ ColumnLayout {
                 font.pixelSize: 11
                 color: Theme.accentBlue
                 Accessible.role: Accessible.Button
+                Accessible.ignored: !visible || !InView.shown
                 Accessible.name: text
                 Accessible.onPressAction: logModel.loadEarlier()
+                activeFocusOnTab: true
+                Accessible.focusable: true
+                Keys.onPressed: event => {
+                    if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                        event.accepted = true
+                        if (!event.isAutoRepeat)
+                            logModel.loadEarlier()
+                    }
+                }
+
+                // Inside: the list clips what lies beyond its edge.
+                FocusRing {
+                    gap: -2
+                    controlRadius: 3
+                }
                 TapHandler { onTapped: logModel.loadEarlier() }
             }
 
@@ -156,6 +192,7 @@ ColumnLayout {
                 selectionColor: Theme.accentBlue
                 selectedTextColor: "white"
                 Accessible.role: Accessible.StaticText
+                Accessible.ignored: !visible || !InView.shown
                 Accessible.name: line
             }
         }
@@ -172,6 +209,9 @@ ColumnLayout {
         textFormat: Text.PlainText
         font.pixelSize: 12
         color: Theme.tertiaryText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+        Accessible.ignored: !visible || !InView.shown
     }
 
     RowLayout {
@@ -190,6 +230,9 @@ ColumnLayout {
             elide: Text.ElideRight
             font.pixelSize: 12
             color: Theme.errorRed
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+            Accessible.ignored: !visible || !InView.shown
         }
         Text {
             objectName: "logRetry"
@@ -199,8 +242,23 @@ ColumnLayout {
             font.weight: Font.Medium
             color: Theme.accentBlue
             Accessible.role: Accessible.Button
+            Accessible.ignored: !visible || !InView.shown
             Accessible.name: "Retry"
             Accessible.onPressAction: logModel.retry()
+            activeFocusOnTab: true
+            Accessible.focusable: true
+            Keys.onPressed: event => {
+                if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                    event.accepted = true
+                    if (!event.isAutoRepeat)
+                        logModel.retry()
+                }
+            }
+
+            FocusRing {
+                controlRadius: 3
+            }
+
             HoverHandler { cursorShape: Qt.PointingHandCursor }
             TapHandler { onTapped: logModel.retry() }
         }
