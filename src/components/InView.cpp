@@ -13,21 +13,21 @@ void InView::rewire()
         disconnect(connection);
     }
     m_connections.clear();
-    m_flickable = nullptr;
+    m_flickables.clear();
     if (m_item == nullptr) {
         return;
     }
-    // Every item up to the area moves this one; any of them may be moved to another parent.
+    // Every item up to the window moves this one and any may be moved to another parent; an area
+    // inside another (a log's list on a scrolling page) shows the item only where both show it.
     for (QQuickItem* up = m_item; up != nullptr; up = up->parentItem()) {
         if (up != m_item && up->inherits("QQuickFlickable")) {
-            m_flickable = up;
+            m_flickables << QPointer<QQuickItem>(up);
             // QQuickFlickable is not public API: by name.
             for (const char* signal : {SIGNAL(contentXChanged()), SIGNAL(contentYChanged())}) {
                 m_connections << connect(up, signal, this, SLOT(update()));
             }
             m_connections << connect(up, &QQuickItem::widthChanged, this, &InView::update);
             m_connections << connect(up, &QQuickItem::heightChanged, this, &InView::update);
-            break;
         }
         m_connections << connect(up, &QQuickItem::xChanged, this, &InView::update);
         m_connections << connect(up, &QQuickItem::yChanged, this, &InView::update);
@@ -41,10 +41,18 @@ void InView::rewire()
 void InView::update()
 {
     bool shown = true;
-    if (m_item != nullptr && m_flickable != nullptr) {
-        const QRectF area(0, 0, m_flickable->width(), m_flickable->height());
-        const QRectF rect = m_item->mapRectToItem(m_flickable, QRectF(0, 0, m_item->width(), m_item->height()));
-        shown = rect.intersects(area);
+    if (m_item != nullptr) {
+        const QRectF own(0, 0, m_item->width(), m_item->height());
+        for (const QPointer<QQuickItem>& flickable : std::as_const(m_flickables)) {
+            if (flickable == nullptr) {
+                continue;
+            }
+            const QRectF area(0, 0, flickable->width(), flickable->height());
+            if (!m_item->mapRectToItem(flickable, own).intersects(area)) {
+                shown = false;
+                break;
+            }
+        }
     }
     if (shown != m_shown) {
         m_shown = shown;

@@ -12,7 +12,7 @@ namespace quorvane {
 // Whether an item lies inside the view of the scrolling area that holds it, as an attached
 // property: InView.shown. Qt reports an item scrolled out of its view as invisible to assistive
 // technology but keeps it in the tree; the controls bind Accessible.ignored to this to leave it
-// out. An item in no scrolling area is always shown.
+// out. An item in no scrolling area is always shown; one in nested areas must be inside each view.
 class InView : public QObject
 {
     Q_OBJECT
@@ -40,7 +40,8 @@ private:
     void rewire();
 
     QPointer<QQuickItem> m_item;
-    QPointer<QQuickItem> m_flickable;
+    // The scrolling areas that hold the item, innermost first.
+    QList<QPointer<QQuickItem>> m_flickables;
     QList<QMetaObject::Connection> m_connections;
     bool m_shown = true;
 };

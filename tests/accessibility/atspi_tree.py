@@ -243,6 +243,17 @@ wait_for("the browser to be asked for the deployment's address", lambda: len(ope
 if not opened()[-1].startswith("https://"):
     fail("detail", f"'Open in Browser' opened {opened()[-1]}")
 
+# The build log, loaded through its button's own action: its controls are in the tree only while shown.
+expect("detail", app, "heading", "Build Log")
+load_log = expect("detail", app, "push button", "Load Log")
+if load_log is not None:
+    press(load_log)
+    wait_for("the build log", lambda: not find(app, "push button", "Load Log", showing_only=False)
+             and (find(app, "push button", "Copy Log", showing_only=False)
+                  or find(app, "static", "No build output.", showing_only=False)))
+    time.sleep(0.5)
+    check_page("detail, build log", app)
+
 press(find(app, "push button", "Back")[0])
 wait_for("the list again", lambda: find(app, "combo box", "Project") and not find(app, "push button", "Back", showing_only=False))
 

@@ -361,6 +361,11 @@ private Q_SLOTS:
         QTest::newRow("prefixed twice")
             << u"https://https://site.vercel.app"_s << u"site.vercel.app"_s << u"https://site.vercel.app"_s;
         QTest::newRow("plain http scheme") << u"http://x/"_s << u"x/"_s << u"https://x/"_s;
+        // Longer than the page is wide: elided, the page keeps its width.
+        QTest::newRow("long host name")
+            << u"quorvane-marketing-site-git-feature-branch.acme-team-previews.vercel.app"_s
+            << u"quorvane-marketing-site-git-feature-branch.acme-team-previews.vercel.app"_s
+            << u"https://quorvane-marketing-site-git-feature-branch.acme-team-previews.vercel.app"_s;
         QTest::newRow("not a host") << u"site abc.vercel.app"_s << u"site abc.vercel.app"_s << QString();
         // Whatever the service sends, the page only ever hands out https addresses.
         QTest::newRow("another scheme inside")
@@ -384,6 +389,12 @@ private Q_SLOTS:
         QQuickItem* address = item(u"address"_s);
         QCOMPARE(address->property("text").toString(), display);
         QCOMPARE(address->property("isLink").toBool(), !opens.isEmpty());
+        // The address and its copy button stay inside the page's margins, whatever its length.
+        QQuickTest::qWaitForPolish(&scene->window());
+        const qreal pageRight = scene->window().width() - 16;
+        QVERIFY2(ScreenScene::sceneRect(item(u"copyButton"_s)).right() <= pageRight,
+                 qPrintable(QString::number(ScreenScene::sceneRect(item(u"copyButton"_s)).right())));
+        QVERIFY(ScreenScene::sceneRect(item(u"actionArea"_s)).right() <= pageRight);
         scene->click(address);
         scene->click(item(u"openInBrowser"_s));
         const QList<QUrl> expected = opens.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opens), QUrl(opens)};

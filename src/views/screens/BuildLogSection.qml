@@ -69,6 +69,7 @@ ColumnLayout {
             color: Theme.buildingAmber
             Accessible.role: Accessible.Indicator
             Accessible.name: "Following the build"
+            Accessible.ignored: !visible || !InView.shown
         }
         Item { Layout.fillWidth: true }
         Text {
@@ -83,8 +84,23 @@ ColumnLayout {
             font.underline: copyHover.hovered
             color: section.copied ? Theme.successGreen : Theme.accentBlue
             Accessible.role: Accessible.Button
-            Accessible.name: "Copy Log"
+            // Out of the accessibility tree while hidden or scrolled out of view.
+            Accessible.ignored: !visible || !InView.shown
+            Accessible.name: section.copied ? "Copied" : "Copy Log"
             Accessible.onPressAction: section.copyLog()
+            activeFocusOnTab: true
+            Accessible.focusable: true
+            Keys.onPressed: event => {
+                if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                    event.accepted = true
+                    if (!event.isAutoRepeat)
+                        section.copyLog()
+                }
+            }
+
+            FocusRing {
+                controlRadius: 3
+            }
 
             HoverHandler {
                 id: copyHover
@@ -134,8 +150,24 @@ ColumnLayout {
                 font.pixelSize: 11
                 color: Theme.accentBlue
                 Accessible.role: Accessible.Button
+                Accessible.ignored: !visible || !InView.shown
                 Accessible.name: text
                 Accessible.onPressAction: logModel.loadEarlier()
+                activeFocusOnTab: true
+                Accessible.focusable: true
+                Keys.onPressed: event => {
+                    if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                        event.accepted = true
+                        if (!event.isAutoRepeat)
+                            logModel.loadEarlier()
+                    }
+                }
+
+                // Inside: the list clips what lies beyond its edge.
+                FocusRing {
+                    gap: -2
+                    controlRadius: 3
+                }
                 TapHandler { onTapped: logModel.loadEarlier() }
             }
 
@@ -158,6 +190,7 @@ ColumnLayout {
                 selectionColor: Theme.accentBlue
                 selectedTextColor: "white"
                 Accessible.role: Accessible.StaticText
+                Accessible.ignored: !visible || !InView.shown
                 Accessible.name: line
             }
         }
@@ -174,6 +207,9 @@ ColumnLayout {
         textFormat: Text.PlainText
         font.pixelSize: 12
         color: Theme.tertiaryText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+        Accessible.ignored: !visible || !InView.shown
     }
 
     RowLayout {
@@ -192,6 +228,9 @@ ColumnLayout {
             elide: Text.ElideRight
             font.pixelSize: 12
             color: Theme.errorRed
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+            Accessible.ignored: !visible || !InView.shown
         }
         Text {
             objectName: "logRetry"
@@ -201,8 +240,23 @@ ColumnLayout {
             font.weight: Font.Medium
             color: Theme.accentBlue
             Accessible.role: Accessible.Button
+            Accessible.ignored: !visible || !InView.shown
             Accessible.name: "Retry"
             Accessible.onPressAction: logModel.retry()
+            activeFocusOnTab: true
+            Accessible.focusable: true
+            Keys.onPressed: event => {
+                if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                    event.accepted = true
+                    if (!event.isAutoRepeat)
+                        logModel.retry()
+                }
+            }
+
+            FocusRing {
+                controlRadius: 3
+            }
+
             HoverHandler { cursorShape: Qt.PointingHandCursor }
             TapHandler { onTapped: logModel.retry() }
         }

@@ -139,9 +139,12 @@ Rectangle {
                 Layout.fillWidth: true
 
                 SectionLabel { title: "URL" }
+                // As wide as its content, the copy button right after the address: the address's
+                // bound is the page's, since one on this row's own width would grow with the row.
                 RowLayout {
                     spacing: 8
-                    Layout.fillWidth: true
+                    Layout.fillWidth: false
+                    Layout.maximumWidth: page.width
 
                     Text {
                         id: address
@@ -149,7 +152,7 @@ Rectangle {
                         readonly property bool isLink: Links.isWebAddress(root.fullAddress)
 
                         objectName: "address"
-                        Layout.maximumWidth: parent.width - copyButton.width - parent.spacing
+                        Layout.maximumWidth: page.width - copyButton.width - parent.spacing
                         text: root.displayAddress
                         textFormat: Text.PlainText
                         maximumLineCount: 1
@@ -243,8 +246,6 @@ Rectangle {
                             onClicked: root.copyAddress()
                         }
                     }
-
-                    Item { Layout.fillWidth: true }
                 }
             }
 
