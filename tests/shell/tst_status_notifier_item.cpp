@@ -90,6 +90,11 @@ public:
     {
         QVERIFY(m_bus.connect(item, u"/StatusNotifierItem"_s, u"org.kde.StatusNotifierItem"_s, signal, receiver,
                               slot));
+        // The bus takes a connection's messages in order: once this answer is back, the match rule
+        // is in force, and no announcement made after it can pass unheard.
+        const QDBusMessage ping = QDBusMessage::createMethodCall(u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s,
+                                                                 u"org.freedesktop.DBus"_s, u"GetId"_s);
+        QCOMPARE(m_bus.call(ping).type(), QDBusMessage::ReplyMessage);
     }
 
     QStringList registered;
