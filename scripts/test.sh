@@ -32,13 +32,13 @@ phase "dev: build"
 cmake --preset dev >/dev/null
 quiet_build build/dev/build.log --preset dev -j "$jobs"
 phase "dev: tests"
-ctest --preset dev -j "$jobs" || status=1
+ctest --preset dev -j "$jobs" | tee build/dev/ctest.log || status=1
 
 phase "asan: build"
 cmake --preset asan >/dev/null
 quiet_build build/asan/build.log --preset asan -j "$jobs"
 phase "asan: tests"
-ctest --preset asan -j "$jobs" || status=1
+ctest --preset asan -j "$jobs" | tee build/asan/ctest.log || status=1
 
 phase "fuzz: build"
 cmake --preset fuzz >/dev/null
@@ -49,4 +49,13 @@ if [ "$fuzz_seconds" -gt 0 ]; then
 fi
 
 phase "done"
+# Both configurations' counts in one closing line, after the fuzzers' output.
+passed=0 failed=0
+for config in dev asan; do
+    summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "build/$config/ctest.log" | tail -n 1 || true)
+    [[ $summary =~ ([0-9]+)\ tests\ failed\ out\ of\ ([0-9]+) ]] || { status=1; continue; }
+    failed=$((failed + BASH_REMATCH[1]))
+    passed=$((passed + BASH_REMATCH[2] - BASH_REMATCH[1]))
+done
+echo "ctest: $passed passed, $failed failed"
 exit $status
