@@ -84,7 +84,7 @@ def states(node):
 def text_of(node):
     try:
         text = node.queryText()
-    except NotImplementedError:
+    except NotImplementedError:  # pyatspi's answer for an object without the Text interface
         return None
     return text.getText(0, -1)
 
@@ -135,7 +135,7 @@ def check_page(page, app):
             continue
         try:
             box = extents(node)
-        except NotImplementedError:
+        except NotImplementedError:  # no Component interface: nothing to place on screen
             fail(page, f"{describe(node)} has no place on screen")
             continue
         if not state.contains(pyatspi.STATE_VISIBLE):
