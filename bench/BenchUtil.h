@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QString>
 
 #include <algorithm>
 #include <cstdio>
@@ -22,4 +25,19 @@ void measure(const char* label, F fn, qint64 budgetMs = 1500, int minRuns = 5)
     std::sort(runs.begin(), runs.end());
     std::printf("%-52s median %10.1f us   min %10.1f us   (%zu runs)\n", label, runs[runs.size() / 2], runs.front(),
                 runs.size());
+}
+
+// The process's resident set in KiB, as the kernel counts it; -1 where it cannot be read.
+inline long residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').first().toLong();
+        }
+    }
+    return -1;
 }

@@ -6,6 +6,8 @@
 #include "support/Coro.h"
 #include "views/list/DeploymentListModel.h"
 
+#include "BenchUtil.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -30,20 +32,6 @@ using quorvane::testing::ListFixture;
 using quorvane::testing::run;
 
 namespace {
-
-long residentKiB()
-{
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').first().toLong();
-        }
-    }
-    return -1;
-}
 
 QSet<QQuickItem*> rowItems(QQuickItem* list)
 {
