@@ -15,6 +15,12 @@ bar_height=30
 
 start_sway() {
     local work=$1
+    # Its buffers, and every Wayland client's, are shared memory files in /dev/shm. A desktop
+    # mounts a tmpfs there that anyone may write to; a bare chroot or container may not.
+    if [ ! -w /dev/shm ]; then
+        echo "sway needs a writable /dev/shm (a tmpfs with mode 1777, as every desktop has)" >&2
+        return 1
+    fi
     cat >"$work/sway.conf" <<EOF
 output HEADLESS-1 resolution 1280x800 position 0 0 scale 1
 default_border none
