@@ -355,15 +355,20 @@ QCoro::Task<> DeploymentStore::loadDeployments()
     const Selection startedWith = selection();
     const quint64 request = ++m_firstPagesAsked;
     auto page = co_await m_api.fetchDeployments(startedWith.projectId, std::nullopt, pageSize);
+    // Requests overlap (a tick does not wait for the one before): an answer that arrives after a
+    // later request's answer was applied would show an older state again.
+    const bool superseded = !isCurrent(startedWith) || request < m_firstPageShown;
     if (!page) {
-        if (startedWith.session == m_session) {
-            handleError(page.error());
+        // A late failure (a timeout, say) would put an error over a list that a later answer
+        // just brought. A refused token and a wait the service asks for hold whatever came since.
+        const ClientError& error = page.error();
+        if (startedWith.session == m_session &&
+            (!superseded || error.is(APIError::Kind::InvalidToken) || error.asksToWait())) {
+            handleError(error);
         }
         co_return;
     }
-    // Requests overlap (a tick does not wait for the one before): an answer that arrives after a
-    // later request's answer was applied would show an older state again.
-    if (!isCurrent(startedWith) || request < m_firstPageShown) {
+    if (superseded) {
         co_return;
     }
     m_firstPageShown = request;

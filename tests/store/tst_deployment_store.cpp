@@ -671,9 +671,10 @@ private Q_SLOTS:
         store.fireRefreshTimer();
         QTRY_COMPARE(store.deployments().at(0).uid, fresh);
         QCOMPARE(store.error(), std::nullopt);
-        // The stalled one times out later and reports it, leaving the list alone.
+        // The stalled one times out later; a later answer already shows the account, so neither
+        // the list nor the error line changes.
         QVERIFY(f->settle());
-        QVERIFY(store.error());
+        QCOMPARE(store.error(), std::nullopt);
         QCOMPARE(store.deployments().at(0).uid, fresh);
     }
 
