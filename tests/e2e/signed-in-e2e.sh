@@ -59,12 +59,16 @@ pids+=($!)
 exec 4>"$work/service.in"
 wait_for 30 test -s "$work/service.out" || fail "the service did not start"
 base_url=$(head -n 1 "$work/service.out")
-answers=1
+# The answer is the first line after those already there: asks run in command substitutions too,
+# where no counter of this shell would survive them. wait_for must count the lines afresh each time.
+lines_out() { wc -l <"$work/service.out"; }
 ask() {
+    local before
+    before=$(lines_out)
     echo "$*" >&4
-    answers=$((answers + 1))
-    wait_for 60 test "$(wc -l <"$work/service.out")" -ge "$answers" || fail "the service did not answer '$*'"
-    sed -n "${answers}p" "$work/service.out"
+    answered() { [ "$(lines_out)" -gt "$before" ]; }
+    wait_for 60 answered || fail "the service did not answer '$*'"
+    sed -n "$((before + 1))p" "$work/service.out"
 }
 
 start_app() {
@@ -140,7 +144,8 @@ click_at "${connect_button[@]}"
 signed_in() { popup_shows 28A948 20; }
 wait_for 45 signed_in || fail "the list did not appear after Connect (no green status dots)"
 snap 1-list
-wait_for 30 test "$(keyring_token)" = "$token" || fail "the keyring does not hold the token"
+keyring_holds_token() { [ "$(keyring_token 2>/dev/null)" = "$token" ]; }
+wait_for 30 keyring_holds_token || fail "the keyring does not hold the token"
 echo "step 1: signed in, the keyring holds the token"
 
 # 2. A build on the newest deployment: orange within a tick, then red, and a notification.
@@ -240,12 +245,14 @@ ask revoke >/dev/null
 expired() { popup_shows D60020 30 && popup_shows 171717 2000; }
 wait_for 45 expired || fail "the sign-in page did not show the expiry message"
 snap 5-expired
-wait_for 30 test -z "$(keyring_token 2>/dev/null)" || fail "the keyring still holds the token"
+keyring_empty() { [ -z "$(keyring_token 2>/dev/null)" ]; }
+wait_for 30 keyring_empty || fail "the keyring still holds the token"
 before=$(ask requests)
 sleep 12
 after=$(ask requests)
+[[ $before =~ ^[0-9]+$ && $after =~ ^[0-9]+$ ]] || fail "the service's request counts are not numbers: '$before', '$after'"
 [ "$before" = "$after" ] || fail "requests went on after the sign-out ($before, then $after)"
-echo "step 5: signed out with the expiry message, the keyring emptied, requests stopped"
+echo "step 5: signed out with the expiry message, the keyring emptied, requests stopped (at $before)"
 
 stop_app
 # The token never shows in what the application itself puts out.
