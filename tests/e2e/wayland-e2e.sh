@@ -79,7 +79,7 @@ tree() { swaymsg -t get_tree >"$work/tree.json"; }
 
 "$simulator" >"$work/sim.out" 2>&1 &
 pids+=($!)
-wait_for 10 grep -q '^Base URL: ' "$work/sim.out" || fail "the simulator did not start"
+wait_for 30 grep -q '^Base URL: ' "$work/sim.out" || fail "the simulator did not start"
 base=$(sed -n 's/^Base URL: //p' "$work/sim.out")
 token=$(sed -n 's/^Token: //p' "$work/sim.out")
 
