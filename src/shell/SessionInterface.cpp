@@ -28,10 +28,7 @@ QString iconText(MenuBarIconState state)
     return u"normal"_s;
 }
 
-QString text(const char* latin1)
-{
-    return QString::fromLatin1(latin1);
-}
+using instancebus::text;
 
 } // namespace
 

@@ -18,6 +18,10 @@ namespace instancebus {
 inline constexpr auto serviceName = "com.quorvane.app";
 inline constexpr auto objectPath = "/com/quorvane/app";
 inline constexpr auto interfaceName = "com.quorvane.app";
+inline QString text(const char* latin1)
+{
+    return QString::fromLatin1(latin1);
+}
 } // namespace instancebus
 
 // Exported on the session bus only, never the system bus: a session bus lets no other user

@@ -18,10 +18,7 @@ using namespace Qt::StringLiterals;
 namespace quorvane {
 namespace {
 
-QString text(const char* latin1)
-{
-    return QString::fromLatin1(latin1);
-}
+using instancebus::text;
 
 QVariantMap asMap(const QVariant& value)
 {
