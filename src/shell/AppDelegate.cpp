@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -86,6 +87,9 @@ void AppDelegate::applicationDidFinishLaunching()
     [[maybe_unused]] QCoro::Task<> permission = m_collaborators.notifications.requestAuthorization();
     if (!hasTray()) {
         showWithoutTray();
+    } else {
+        // Built once the start's own work is done, so the first click only shows it.
+        QTimer::singleShot(0, m_popover.get(), &Popover::prepare);
     }
 }
 

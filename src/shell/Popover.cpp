@@ -132,6 +132,20 @@ bool Popover::ensureView()
     return true;
 }
 
+void Popover::prepare()
+{
+    if (m_view || !ensureView()) {
+        return;
+    }
+    // The platform window is made now too; the frame loads the fonts and lays out the text, which
+    // is most of a first frame's cost. The buffers it fills go back at once.
+    m_view->create();
+    if (m_view->rendererInterface()->graphicsApi() == QSGRendererInterface::Software) {
+        static_cast<void>(m_view->grabWindow());
+        releaseFrameBuffers();
+    }
+}
+
 void Popover::show(const QRect& anchor)
 {
     if (!ensureView()) {

@@ -16,7 +16,7 @@ class PopoverContentController;
 
 // The popup that holds the whole interface: a frameless window of 380 x 500 that stays out of the
 // task bar, opens next to the tray icon, takes the keyboard, and closes when it loses activation or
-// the user clicks elsewhere. Its scene is built on first open.
+// the user clicks elsewhere. Its scene is built ahead of the first open, or by it.
 class Popover : public QObject
 {
     Q_OBJECT
@@ -42,7 +42,11 @@ public:
     // the one on the tray icon that is now asking to toggle.
     [[nodiscard]] bool justClosedByDeactivation() const;
 
-    // Null until the first show.
+    // Builds the scene and its window ahead of the first show and draws one frame offscreen, so
+    // that the first open costs a show and a frame; does nothing once the scene exists.
+    void prepare();
+
+    // Null until the scene is first prepared or shown.
     [[nodiscard]] QQuickView* view() const { return m_view.get(); }
 
 Q_SIGNALS:

@@ -109,7 +109,7 @@ void PopoverTest::opensAsFramelessPopupWithSignInPage()
     ShellFixture f;
     AppDelegate delegate(f.collaborators(), AppDelegate::Tray::Always);
     delegate.applicationDidFinishLaunching();
-    // The scene is built when it is first needed.
+    // The scene is not built during the start itself, only once it is done.
     QVERIFY(!delegate.popover()->view());
 
     QSignalSpy presented(delegate.popover(), &Popover::presented);
@@ -159,12 +159,23 @@ void PopoverTest::signedInShowsDeployments()
     ShellFixture f(true);
     AppDelegate delegate(f.collaborators(), AppDelegate::Tray::Always);
     delegate.applicationDidFinishLaunching();
-    // The store loads before the popup is ever opened.
+    // The store loads before the popup is ever opened, and the scene is built meanwhile, hidden,
+    // with a frame drawn offscreen whose buffers were given back.
     QTRY_VERIFY(!f.store->deployments().isEmpty());
-    QVERIFY(!delegate.popover()->view());
+    QTRY_VERIFY(delegate.popover()->view());
+    QQuickView* prepared = delegate.popover()->view();
+    QVERIFY(!prepared->isVisible());
+    QVERIFY(!delegate.popover()->isShown());
+    QCOMPARE(prepared->size(), QSize(1, 1));
+    QTRY_VERIFY(prepared->rootObject()->findChild<QQuickItem*>(u"mainView"_s));
 
+    // The first open shows that scene at the popup's size.
+    QSignalSpy presented(delegate.popover(), &Popover::presented);
     delegate.togglePopover();
     QQuickView* view = delegate.popover()->view();
+    QCOMPARE(view, prepared);
+    QVERIFY(presented.wait(5000));
+    QCOMPARE(view->size(), Popover::contentSize);
     QVERIFY(QTest::qWaitForWindowExposed(view, 30'000));
     auto* main = view->rootObject()->findChild<QQuickItem*>(u"mainView"_s);
     QVERIFY(main);
