@@ -200,9 +200,17 @@ public:
         QString target; // path and query exactly as received, still percent-encoded
         QList<std::pair<QByteArray, QByteArray>> headers; // in the order and spelling received
         QByteArray body;
+        // The connection it came on, counted from 1 in the order accepted.
+        int connection = 0;
         // The simulator closed the connection (a drop, a close after applying) before any answer:
-        // the one case where Qt's client sends the same request again on a new connection.
+        // Qt's client then sends the same request again on a new connection.
         bool closedUnanswered = false;
+        // Set when this request is byte for byte the one before it on its connection and that one
+        // was answered with a redirect: the redirect's target (path and query), or empty when it
+        // points to another origin or to the request itself. While Qt's client follows a redirect
+        // it at times starts the redirected exchange once more, and that copy goes out on the
+        // connection the redirect came on, before anything else.
+        QString sameAsRedirectedTo;
 
         // The first header of that name, compared case-insensitively; empty when absent.
         [[nodiscard]] QByteArray header(QByteArrayView name) const;
@@ -288,8 +296,10 @@ public:
     [[nodiscard]] int heldCount() const;
 
     [[nodiscard]] QList<LoggedRequest> requests() const;
-    // The log without the copies the client sent again because the simulator had closed the
-    // connection under a request: what the client asked for. Any other repeat stays in.
+    // The log without the copies the client sent on its own: the one it sends again after the
+    // simulator closed the connection under a request, and the one that follows a redirected
+    // request on its connection (sameAsRedirectedTo) when the redirect's target was asked for
+    // after the redirected request. What the client asked for; any other repeat stays in.
     [[nodiscard]] QList<LoggedRequest> requestsAsked() const;
     void clearLog();
     // Keeps only the newest n requests (0: none; -1, the default: all), for long runs.
@@ -385,7 +395,7 @@ private:
     };
 
     friend class SimulatorHttpServer;
-    void handle(const LoggedRequest& request, QTcpSocket* socket);
+    void handle(const LoggedRequest& received, QTcpSocket* socket);
     [[nodiscard]] std::optional<Route> routeOf(const QByteArray& method, const QString& path) const;
     [[nodiscard]] std::optional<Answer> checkToken(Route route, const LoggedRequest& request) const;
     [[nodiscard]] Scope scopeOf(const LoggedRequest& request, const QString& query) const;

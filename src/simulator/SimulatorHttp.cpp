@@ -28,6 +28,10 @@ class TeeSocket : public QTcpSocket
 public:
     using QTcpSocket::QTcpSocket;
     QByteArray raw;
+    int id = 0;
+    // The request last answered with a redirect here, until the next request arrives.
+    std::optional<ApiSimulator::LoggedRequest> redirected;
+    QString redirectedTo;
 };
 
 class TeeTcpServer : public QTcpServer
@@ -43,7 +47,7 @@ protected:
             delete socket;
             return;
         }
-        ++m_accepted;
+        socket->id = ++m_accepted;
         // Connected before the HTTP server's own readyRead handler, so it peeks before the parser reads.
         connect(socket, &QIODevice::readyRead, socket,
                 [socket] { socket->raw += socket->peek(socket->bytesAvailable()); });
@@ -85,6 +89,7 @@ ApiSimulator::LoggedRequest takeLogged(TeeSocket* tee, const QHttpServerRequest&
 {
     ApiSimulator::LoggedRequest out;
     out.body = request.body();
+    out.connection = tee ? tee->id : 0;
     const qsizetype end = tee ? tee->raw.indexOf("\r\n\r\n") : -1;
     if (end < 0) {
         out.method = methodName(request.method());
@@ -120,6 +125,24 @@ ApiSimulator::LoggedRequest takeLogged(TeeSocket* tee, const QHttpServerRequest&
     else
         tee->raw.remove(0, std::min<qint64>(tee->raw.size(), end + 4 + contentLength));
     return out;
+}
+
+bool sameBytes(const ApiSimulator::LoggedRequest& a, const ApiSimulator::LoggedRequest& b)
+{
+    return a.method == b.method && a.target == b.target && a.headers == b.headers && a.body == b.body;
+}
+
+// Where a redirect from the target leads, as a path and query on this server; empty when it leads
+// to another origin, or back to the target itself (its copy could not be told from its follow).
+QString sameOriginTarget(const QUrl& base, const QString& target, const QByteArray& location)
+{
+    const QUrl from = QUrl::fromEncoded(base.toEncoded() + target.toUtf8());
+    const QUrl to = from.resolved(QUrl::fromEncoded(location));
+    if (to.scheme() != from.scheme() || to.host() != from.host() || to.port() != from.port())
+        return {};
+    const QString path =
+        QString::fromLatin1(to.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment));
+    return path == target ? QString() : path;
 }
 
 QByteArray reasonPhrase(int status)
@@ -343,10 +366,26 @@ QList<ApiSimulator::LoggedRequest> ApiSimulator::requestsAsked() const
     const auto same = [](const LoggedRequest& a, const LoggedRequest& b) {
         return a.method == b.method && a.target == b.target && a.body == b.body;
     };
+    // A copy that follows a redirected request is the client's own only while the client follows
+    // the redirect: its target is asked for after the redirected request.
+    const auto followed = [this](qsizetype copy) {
+        const LoggedRequest& c = m_log.at(copy);
+        qsizetype redirected = copy - 1;
+        while (redirected >= 0 && m_log.at(redirected).connection != c.connection)
+            --redirected;
+        for (qsizetype i = redirected + 1; i < m_log.size(); ++i) {
+            if (i != copy && m_log.at(i).target == c.sameAsRedirectedTo)
+                return true;
+        }
+        return false;
+    };
     QList<LoggedRequest> asked;
     // Requests closed unanswered whose copy has not come yet; each excuses one later copy.
     QList<LoggedRequest> awaitingCopy;
-    for (const LoggedRequest& request : m_log) {
+    for (qsizetype i = 0; i < m_log.size(); ++i) {
+        const LoggedRequest& request = m_log.at(i);
+        if (!request.sameAsRedirectedTo.isEmpty() && followed(i))
+            continue;
         const auto original = std::find_if(awaitingCopy.begin(), awaitingCopy.end(),
                                            [&](const LoggedRequest& r) { return same(r, request); });
         if (original != awaitingCopy.end())
@@ -372,10 +411,17 @@ void ApiSimulator::setRequestLogLimit(int n)
 
 // ---- Request handling -------------------------------------------------------------------------
 
-void ApiSimulator::handle(const LoggedRequest& request, QTcpSocket* socket)
+void ApiSimulator::handle(const LoggedRequest& received, QTcpSocket* socket)
 {
     // One reading of the clock per answer, so a body never mixes two moments.
     syncClock();
+    LoggedRequest request = received;
+    auto* tee = dynamic_cast<TeeSocket*>(socket);
+    if (tee && tee->redirected) {
+        if (sameBytes(request, *tee->redirected))
+            request.sameAsRedirectedTo = tee->redirectedTo;
+        tee->redirected.reset();
+    }
     if (m_logLimit != 0)
         m_log.append(request);
     if (m_logLimit > 0 && m_log.size() > m_logLimit)
@@ -432,6 +478,10 @@ void ApiSimulator::handle(const LoggedRequest& request, QTcpSocket* socket)
         a.extraHeaders.append({QByteArrayLiteral("Location"), fault->location});
         const auto [head, body] = serialize(a);
         socket->write(head + body);
+        if (tee) {
+            tee->redirected = request;
+            tee->redirectedTo = sameOriginTarget(baseUrl(), request.target, fault->location);
+        }
     } else if (fault && kind == Kind::Drop) {
         markClosedUnanswered();
         socket->abort();

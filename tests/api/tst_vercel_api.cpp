@@ -528,21 +528,14 @@ private Q_SLOTS:
     void redirects()
     {
         // Same origin: followed, and still authorised.
-        sim->setFault(Route::User, Fault::redirect(307, "/v2/user").times(1));
+        sim->setFault(Route::User, Fault::redirect(307, "/v2/user?from=redirect").times(1));
         QVERIFY(run(api->fetchUser()));
-        // Following a redirect under load, Qt's client at times sends a request of the exchange
-        // twice in a row on a kept-open connection; apart from such a copy, exactly these two.
         QStringList asked;
-        for (const auto& r : sim->requestsAsked()) {
-            if (asked.isEmpty() || asked.constLast() != r.target)
-                asked << r.target;
-        }
-        QCOMPARE(asked, (QStringList{u"/v2/user"_s}));
-        QVERIFY(sim->requestsAsked().size() >= 2);
-        for (const auto& r : sim->requests()) {
-            QCOMPARE(r.target, u"/v2/user"_s);
+        for (const auto& r : sim->requestsAsked())
+            asked << r.target;
+        QCOMPARE(asked, (QStringList{u"/v2/user"_s, u"/v2/user?from=redirect"_s}));
+        for (const auto& r : sim->requests())
             QCOMPARE(r.header("Authorization"), "Bearer " + token.toLatin1());
-        }
 
         // Another origin never sees the token.
         ApiSimulator other;

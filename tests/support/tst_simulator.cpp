@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTest>
 #include <algorithm>
+#include <map>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -701,16 +702,102 @@ private Q_SLOTS:
         const Result r = finish(start("GET", u"/v6/deployments?limit=1"_s, kValid, {}, 5000, true));
         QCOMPARE(r.code(), 200);
         QVERIFY(r.json().contains(u"teams"_s));
-        // Following a redirect under load, Qt's client at times sends a request of the exchange a
-        // second time on a connection the simulator kept open (it then warns that "caching was
-        // enabled after some bytes had been written"); that copy, next to its original, is the
-        // client's and is left out here. Anything else counts.
         QStringList asked;
-        for (const auto& request : m_sim->requestsAsked()) {
-            if (asked.isEmpty() || asked.constLast() != request.target)
-                asked << request.target;
-        }
+        for (const auto& request : m_sim->requestsAsked())
+            asked << request.target;
         QCOMPARE(asked, (QStringList{u"/v6/deployments?limit=1"_s, u"/v2/teams?from=redirect"_s}));
+    }
+
+    // Qt's client, following a redirect, at times starts the redirected exchange once more
+    // (QNetworkReplyHttpImpl's start signal still reaches the previous exchange's delegate, which
+    // sends its request again on the connection the redirect came on). Raw connections play that
+    // copy and its look-alikes here: only the copy itself is left out of what was asked.
+    void requestsAskedLeaveOutTheRedirectedCopyOnly_data()
+    {
+        QTest::addColumn<QByteArray>("location");
+        // "<connection> <request>": R the redirected request, R+ the same with one more header,
+        // B the redirect's target.
+        QTest::addColumn<QStringList>("sent");
+        QTest::addColumn<QStringList>("asked");
+        QTest::addColumn<QList<bool>>("marked"); // carries sameAsRedirectedTo, per request sent
+        const QByteArray elsewhere = "/v2/teams?from=redirect";
+        QTest::newRow("sent again on its connection while the redirect is followed")
+            << elsewhere << QStringList{u"1 R"_s, u"1 R"_s, u"2 B"_s} << QStringList{u"R"_s, u"B"_s}
+            << QList<bool>{false, true, false};
+        QTest::newRow("followed on the same connection after the copy")
+            << elsewhere << QStringList{u"1 R"_s, u"1 R"_s, u"1 B"_s} << QStringList{u"R"_s, u"B"_s}
+            << QList<bool>{false, true, false};
+        QTest::newRow("sent again, the redirect not followed")
+            << elsewhere << QStringList{u"1 R"_s, u"1 R"_s} << QStringList{u"R"_s, u"R"_s}
+            << QList<bool>{false, true};
+        QTest::newRow("asked again on another connection")
+            << elsewhere << QStringList{u"1 R"_s, u"2 R"_s, u"3 B"_s} << QStringList{u"R"_s, u"R"_s, u"B"_s}
+            << QList<bool>{false, false, false};
+        QTest::newRow("asked again after the follow")
+            << elsewhere << QStringList{u"1 R"_s, u"1 B"_s, u"1 R"_s} << QStringList{u"R"_s, u"B"_s, u"R"_s}
+            << QList<bool>{false, false, false};
+        QTest::newRow("asked again with another header")
+            << elsewhere << QStringList{u"1 R"_s, u"1 R+"_s, u"2 B"_s} << QStringList{u"R"_s, u"R+"_s, u"B"_s}
+            << QList<bool>{false, false, false};
+        QTest::newRow("a redirect to itself")
+            << QByteArray("/v6/deployments?limit=1") << QStringList{u"1 R"_s, u"1 R"_s, u"2 R"_s}
+            << QStringList{u"R"_s, u"R"_s, u"R"_s} << QList<bool>{false, false, false};
+        QTest::newRow("a redirect to another origin")
+            << QByteArray("http://127.0.0.1:1/v2/teams?from=redirect") << QStringList{u"1 R"_s, u"1 R"_s}
+            << QStringList{u"R"_s, u"R"_s} << QList<bool>{false, false};
+    }
+
+    void requestsAskedLeaveOutTheRedirectedCopyOnly()
+    {
+        QFETCH(QByteArray, location);
+        QFETCH(QStringList, sent);
+        QFETCH(QStringList, asked);
+        QFETCH(QList<bool>, marked);
+        const QHash<QString, QString> targets{{u"R"_s, u"/v6/deployments?limit=1"_s},
+                                              {u"R+"_s, u"/v6/deployments?limit=1"_s},
+                                              {u"B"_s, u"/v2/teams?from=redirect"_s}};
+        m_sim->setFault(Route::Deployments, Fault::redirect(307, location).times(1));
+        std::map<int, std::unique_ptr<QTcpSocket>> connections;
+        for (const QString& step : sent) {
+            const int n = step.section(u' ', 0, 0).toInt();
+            const QString what = step.section(u' ', 1);
+            auto& socket = connections[n];
+            if (!socket) {
+                socket = std::make_unique<QTcpSocket>();
+                socket->connectToHost(QHostAddress::LocalHost, m_sim->port());
+                QVERIFY(socket->waitForConnected(5000));
+            }
+            const qsizetype before = m_sim->requests().size();
+            socket->write("GET " + targets.value(what).toLatin1() + " HTTP/1.1\r\nHost: 127.0.0.1:" +
+                          QByteArray::number(m_sim->port()) + "\r\nAuthorization: Bearer tok-valid\r\n" +
+                          (what == u"R+"_s ? "Accept: */*\r\n" : "") + "\r\n");
+            QTRY_COMPARE(m_sim->requests().size(), before + 1);
+            // Read the whole answer, so the next request on this connection comes after it.
+            QByteArray answer;
+            QVERIFY(QTest::qWaitFor([&] {
+                answer += socket->readAll();
+                const qsizetype end = answer.indexOf("\r\n\r\n");
+                if (end < 0)
+                    return false;
+                const QRegularExpression length(u"(?i)content-length: *(\\d+)"_s);
+                const auto m = length.match(QString::fromLatin1(answer.left(end)));
+                return m.hasMatch() && answer.size() >= end + 4 + m.captured(1).toInt();
+            }, 5000));
+        }
+        const auto log = m_sim->requests();
+        QCOMPARE(log.size(), sent.size());
+        for (qsizetype i = 0; i < log.size(); ++i) {
+            QCOMPARE(log.at(i).connection - log.at(0).connection + 1, sent.at(i).section(u' ', 0, 0).toInt());
+            QCOMPARE(!log.at(i).sameAsRedirectedTo.isEmpty(), marked.at(i));
+        }
+        QStringList got;
+        for (const auto& r : m_sim->requestsAsked()) {
+            if (r.target == targets.value(u"B"_s))
+                got << u"B"_s;
+            else
+                got << (r.header("Accept").isEmpty() ? u"R"_s : u"R+"_s);
+        }
+        QCOMPARE(got, asked);
     }
 
     void holdAndRelease()
