@@ -37,7 +37,8 @@ trap cleanup EXIT
 
 fail() {
     echo "FAIL: $*" >&2
-    snap failure || true
+    # Not yet defined when the X server itself fails.
+    if declare -F snap >/dev/null; then snap failure || true; fi
     for log in app.log service.log; do
         [ -f "$work/$log" ] && { echo "--- $log" >&2; tail -n 60 "$work/$log" >&2; }
     done
