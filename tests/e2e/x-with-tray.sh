@@ -5,41 +5,13 @@
 # Also wait_for, and the finders of our windows on that display: icon_window, popup_window.
 x_pids=()
 
-# One Xvfb on a display number of its choosing; 0 once a client can open that display.
-start_xvfb() {
-    local work=$1 pid i
-    rm -f "$work/display"
-    # Xvfb picks a free display number and writes it to the descriptor.
-    exec 3>"$work/display"
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >>"$work/xvfb.log" 2>&1 &
-    pid=$!
-    x_pids+=($pid)
-    exec 3>&-
-    for i in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
-    [ -s "$work/display" ] || return 1
-    export DISPLAY=":$(cat "$work/display")"
-    for i in $(seq 100); do
-        xdpyinfo >/dev/null 2>&1 && return 0
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill "$pid" 2>/dev/null
-    return 1
-}
+# shellcheck source=../support/xvfb.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb.sh"
 
 start_x_with_tray() {
-    local work=$1 attempt i
-    # Seen twice in parallel runs: the server reported its display and no client could open it.
-    # Another X server starting beside it is the likely cause; a new Xvfb picks another number.
-    for attempt in 1 2 3; do
-        start_xvfb "$work" && break
-        echo "Xvfb attempt $attempt: display '${DISPLAY:-}' could not be opened" >>"$work/xvfb.log"
-    done
-    if ! xdpyinfo >/dev/null 2>&1; then
-        echo "Xvfb did not start; its output:" >&2
-        cat "$work/xvfb.log" >&2
-        return 1
-    fi
+    local work=$1 i
+    start_xvfb "$work" || return 1
+    x_pids+=("$xvfb_pid")
     unset WAYLAND_DISPLAY
     trayer --edge top --align right --widthtype request --height 24 --SetDockType true --transparent false \
         >"$work/trayer.log" 2>&1 &

@@ -10,20 +10,13 @@ if [ "${1:-}" = --a11y ]; then
     shift
 fi
 work=$(mktemp -d)
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-exec 3>&-
-# Generous: a loaded machine may take seconds to start it.
-for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
-if [ ! -s "$work/display" ]; then
-    echo "Xvfb did not start" >&2
-    cat "$work/xvfb.log" >&2
-    kill "$xvfb" 2>/dev/null
+# shellcheck source=../support/xvfb.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb.sh"
+if ! start_xvfb "$work" 1024x768x24; then
     rm -rf "$work"
     exit 1
 fi
-export DISPLAY=":$(cat "$work/display")"
+xvfb=$xvfb_pid
 unset WAYLAND_DISPLAY
 launcher=
 if [ $a11y = 1 ]; then
