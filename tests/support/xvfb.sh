@@ -25,7 +25,9 @@ start_xvfb() {
     # Another server may still take the same number between the check and the start.
     for attempt in 1 2 3; do
         n=$(free_display) || break
-        Xvfb ":$n" -screen 0 "$screen" -nolisten tcp >>"$work/xvfb.log" 2>&1 &
+        # -noreset: the probe below is the first client, and a server that resets when its last
+        # client leaves refuses whoever connects meanwhile (the tray host, seen under load).
+        Xvfb ":$n" -screen 0 "$screen" -nolisten tcp -noreset >>"$work/xvfb.log" 2>&1 &
         xvfb_pid=$!
         export DISPLAY=":$n"
         # Generous: a loaded machine may take seconds to start it.
