@@ -14,6 +14,9 @@
 # light appearance); QUORVANE_BENCH_ROW_Y sets the height in the popup to click instead.
 # QUORVANE_BENCH_DETAIL=1 also lists each process's threads and its largest mappings by resident size.
 # QUORVANE_BENCH_SHOTS=DIR keeps the window dumps (xwd) of the list and of what the row click opened.
+# QUORVANE_BENCH_HEAPTRACK=PREFIX runs the application under heaptrack (its figures then include
+# heaptrack's own) and kills it at the end of the rest, so that what heaptrack reports as leaked in
+# PREFIX.zst is the heap that was live at rest: heaptrack_print -f PREFIX.zst --print-leaks 1
 # Prints figures; never fails a build.
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -155,9 +158,16 @@ url=$(head -n1 "$work/account.out")
 printf %s "$token" | secret-tool store --label="Quorvane bench token" xdg:schema org.freedesktop.Secret.Generic \
     service com.quorvane.app account vercel_access_token
 
-QT_QPA_PLATFORM=xcb QUORVANE_API_URL=$url QUORVANE_COLOR_SCHEME=light "$build/src/shell/quorvane" >"$work/app.log" 2>&1 &
+heap_prefix=${QUORVANE_BENCH_HEAPTRACK:-}
+QT_QPA_PLATFORM=xcb QUORVANE_API_URL=$url QUORVANE_COLOR_SCHEME=light \
+    ${heap_prefix:+heaptrack -o "$heap_prefix"} "$build/src/shell/quorvane" >"$work/app.log" 2>&1 &
 app=$!
 pids+=($app)
+if [ -n "$heap_prefix" ]; then
+    # heaptrack's script waits for the application: measure the application itself.
+    wait_for 10 pgrep -P $app quorvane || { echo "app: did not start under heaptrack"; cat "$work/app.log"; exit 0; }
+    app=$(pgrep -P $app quorvane)
+fi
 QT_QPA_PLATFORM=xcb "$build/bench/bench_floor" >"$work/floor.log" 2>&1 &
 floor=$!
 pids+=($floor)
@@ -210,7 +220,12 @@ for ((t = 1; t <= total; ++t)); do
         echo "  $t s: app $(status_kb $app VmRSS) kB ($(pss_kb $app) kB Pss), floor $(status_kb $floor VmRSS) kB"
     fi
 done
-if [ "$total" -gt "$seconds" ]; then
+if [ -n "$heap_prefix" ]; then
+    kill -KILL $app
+    wait_for 30 test -s "$heap_prefix.zst" && sleep 2
+    echo "  heap profile of the rest: $heap_prefix.zst"
+fi
+if [ "$total" -gt "$seconds" ] && [ -z "$heap_prefix" ]; then
     report $total
     echo "  resident growth from $seconds s to $total s: app $(( $(status_kb $app VmRSS) - app_rss60 )) kB," \
         "floor $(( $(status_kb $floor VmRSS) - floor_rss60 )) kB"

@@ -33,7 +33,7 @@ TEST_PACKAGES=(
 )
 # Locales the tests format in; generated once, as a new system has only C.UTF-8.
 TEST_LOCALES=(de_DE.UTF-8)
-BENCH_PACKAGES=(valgrind)
+BENCH_PACKAGES=(valgrind heaptrack)
 # For the GNOME Shell run of the tray item (tests/e2e/gnome-e2e.sh), which CTest does not run.
 GNOME_PACKAGES=(gnome-shell gnome-shell-extension-appindicator)
 
