@@ -203,11 +203,12 @@ void Popover::close()
     m_view->hide();
 }
 
-// The software renderer keeps a backing store of the window's size while the window is hidden
-// (and, without shared memory for frames, a flush buffer as large). Qt has no call that drops them,
-// but it sizes the backing store to the window whenever it renders, grabs included: a grab of the
-// hidden window at 1 x 1 shrinks both. The scene keeps its own size meanwhile, so nothing in it is
-// laid out again, and the next show renders a full frame at the popup's size.
+// The software renderer keeps a backing store of the window's size while the window is hidden.
+// Qt has no call that drops it, but it sizes the backing store to the window whenever it renders,
+// grabs included: a grab of the hidden window at 1 x 1 shrinks it. (The xcb plugin's flush buffer,
+// used without shared memory for frames, stays at its size whatever we do.) The scene keeps its own
+// size meanwhile, so nothing in it is laid out again, and the next show renders a full frame at the
+// popup's size.
 void Popover::releaseFrameBuffers()
 {
     if (!m_view || m_view->isVisible() || m_view->size() == QSize(1, 1)
