@@ -52,17 +52,17 @@ Decoded<UserResponse> UserResponse::fromJson(const QByteArray& body)
     return decodeBody(body, [](ObjectReader& reader) { return UserResponse{reader.requiredObject("user"_L1, &User::decode)}; });
 }
 
-Decoded<TeamsResponse> TeamsResponse::fromJson(const QByteArray& body)
+Decoded<TeamsResponse> TeamsResponse::fromJson(const QByteArray& body, qsizetype maxItems)
 {
-    auto page = decodePage(body, "teams"_L1, &Team::decode);
+    auto page = decodePage(body, "teams"_L1, &Team::decode, maxItems);
     if (!page)
         return unexpected(page.error());
     return TeamsResponse{std::move(page->first), page->second};
 }
 
-Decoded<ProjectsResponse> ProjectsResponse::fromJson(const QByteArray& body)
+Decoded<ProjectsResponse> ProjectsResponse::fromJson(const QByteArray& body, qsizetype maxItems)
 {
-    auto page = decodePage(body, "projects"_L1, &Project::decode);
+    auto page = decodePage(body, "projects"_L1, &Project::decode, maxItems);
     if (!page)
         return unexpected(page.error());
     return ProjectsResponse{std::move(page->first), page->second};

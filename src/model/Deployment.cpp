@@ -134,13 +134,17 @@ Pagination Pagination::decode(ObjectReader& reader)
     return p;
 }
 
-Decoded<DeploymentsResponse> DeploymentsResponse::fromJson(const QByteArray& body)
+Decoded<DeploymentsResponse> DeploymentsResponse::fromJson(const QByteArray& body, qsizetype maxItems)
 {
     // A deleted item must still be well formed: the page decodes whole or fails whole.
-    auto page = decodePage(body, "deployments"_L1, [](ObjectReader& reader) {
-        const bool deleted = rawState(reader) == QJsonValue(QString(deletedRawState));
-        return std::pair(Deployment::decode(reader), deleted);
-    });
+    bool cut = false;
+    auto page = decodePage(
+        body, "deployments"_L1,
+        [](ObjectReader& reader) {
+            const bool deleted = rawState(reader) == QJsonValue(QString(deletedRawState));
+            return std::pair(Deployment::decode(reader), deleted);
+        },
+        maxItems, &cut);
     if (!page)
         return unexpected(page.error());
     DeploymentsResponse response;
@@ -148,6 +152,13 @@ Decoded<DeploymentsResponse> DeploymentsResponse::fromJson(const QByteArray& bod
     for (auto& [deployment, deleted] : page->first)
         (deleted ? response.deleted : response.deployments).append(std::move(deployment));
     response.pagination = page->second;
+    // The service's cursor is the creation time of a page's last item, and the next page holds
+    // what was created before it. Cut short, the page ends earlier, and so does its cursor.
+    if (cut && !page->first.isEmpty()) {
+        if (!response.pagination)
+            response.pagination = Pagination{};
+        response.pagination->next = page->first.constLast().first.created;
+    }
     return response;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QUtf8StringView>
 
 namespace quorvane {
 
@@ -38,6 +39,29 @@ std::optional<qint64> asInteger(const QJsonValue& value)
     if (first == 0 && value.toInteger(1) == 1)
         return std::nullopt;
     return first;
+}
+
+QByteArray repairedUtf8(QByteArray body)
+{
+    if (QUtf8StringView(body).isValidUtf8())
+        return body;
+    // Qt's decoder puts one U+FFFD in place of each ill-formed sequence.
+    return QString::fromUtf8(body).toUtf8();
+}
+
+bool cutArray(QJsonObject& object, QLatin1StringView key, qsizetype maxItems)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || !it->isArray())
+        return false;
+    const QJsonArray array = it->toArray();
+    if (array.size() <= maxItems)
+        return false;
+    QJsonArray kept;
+    for (qsizetype i = 0; i < maxItems; ++i)
+        kept.append(array.at(i));
+    *it = kept;
+    return true;
 }
 
 ObjectReader::ObjectReader(const QJsonObject& object, QString path,
