@@ -1,5 +1,7 @@
 #include "model/Account.h"
 
+#include "model/DisplayText.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace quorvane {
@@ -9,8 +11,8 @@ User User::decode(ObjectReader& reader)
     User user;
     user.id = reader.requiredString("id"_L1);
     user.email = reader.requiredString("email"_L1);
-    user.name = reader.optionalString("name"_L1);
-    user.username = reader.optionalString("username"_L1);
+    user.name = displaytext::optionalOneLine(reader.optionalString("name"_L1));
+    user.username = displaytext::optionalOneLine(reader.optionalString("username"_L1));
     return user;
 }
 
@@ -19,7 +21,7 @@ Team Team::decode(ObjectReader& reader)
     Team team;
     team.id = reader.requiredString("id"_L1);
     team.slug = reader.requiredString("slug"_L1);
-    team.name = reader.optionalString("name"_L1);
+    team.name = displaytext::optionalOneLine(reader.optionalString("name"_L1));
     return team;
 }
 
@@ -40,7 +42,7 @@ Project Project::decode(ObjectReader& reader)
 {
     Project project;
     project.id = reader.requiredString("id"_L1);
-    project.name = reader.requiredString("name"_L1);
+    project.name = displaytext::oneLine(reader.requiredString("name"_L1));
     project.framework = reader.optionalString("framework"_L1);
     project.latestDeployments = reader.optionalArray("latestDeployments"_L1, &LatestDeployment::decode);
     project.updatedAt = reader.optionalInteger("updatedAt"_L1);

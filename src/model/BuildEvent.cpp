@@ -1,5 +1,7 @@
 #include "model/BuildEvent.h"
 
+#include "model/DisplayText.h"
+
 #include <QJsonDocument>
 #include <QJsonParseError>
 
@@ -148,7 +150,8 @@ QString plainText(QStringView text)
             i = std::min(j, n - 1);
             continue;
         }
-        if (c == u'\t' || (c >= 0x20 && c != 0x7f && !(c >= 0x80 && c < 0xa0)))
+        // The bidirectional controls too: one left open would reorder the rest of the line.
+        if (c == u'\t' || (c >= 0x20 && c != 0x7f && !(c >= 0x80 && c < 0xa0) && !displaytext::isBidiControl(c)))
             out.append(QChar(c));
     }
     return out;

@@ -1,5 +1,7 @@
 #include "model/Deployment.h"
 
+#include "model/DisplayText.h"
+
 #include <array>
 
 using namespace Qt::Literals::StringLiterals;
@@ -48,14 +50,20 @@ std::optional<bool> decodeAliasAssigned(const ObjectReader& reader)
     return std::nullopt;
 }
 
+// A commit message is only ever shown, its first lines at most.
+constexpr qsizetype maxCommitMessage = 4'000;
+
 DeploymentMeta decodeMeta(ObjectReader& reader)
 {
     DeploymentMeta meta;
-    meta.githubCommitSha = reader.optionalString("githubCommitSha"_L1);
+    meta.githubCommitSha = displaytext::optionalOneLine(reader.optionalString("githubCommitSha"_L1));
     meta.githubCommitMessage = reader.optionalString("githubCommitMessage"_L1);
-    meta.githubCommitRef = reader.optionalString("githubCommitRef"_L1);
-    meta.githubRepo = reader.optionalString("githubRepo"_L1);
-    meta.githubOrg = reader.optionalString("githubOrg"_L1);
+    if (meta.githubCommitMessage)
+        meta.githubCommitMessage =
+            displaytext::bounded(displaytext::lines(*meta.githubCommitMessage), maxCommitMessage);
+    meta.githubCommitRef = displaytext::optionalOneLine(reader.optionalString("githubCommitRef"_L1));
+    meta.githubRepo = displaytext::optionalOneLine(reader.optionalString("githubRepo"_L1));
+    meta.githubOrg = displaytext::optionalOneLine(reader.optionalString("githubOrg"_L1));
     return meta;
 }
 
@@ -63,7 +71,7 @@ DeploymentCreator decodeCreator(ObjectReader& reader)
 {
     DeploymentCreator creator;
     creator.uid = reader.optionalString("uid"_L1);
-    creator.username = reader.optionalString("username"_L1);
+    creator.username = displaytext::optionalOneLine(reader.optionalString("username"_L1));
     creator.email = reader.optionalString("email"_L1);
     return creator;
 }
@@ -113,7 +121,9 @@ Deployment Deployment::decode(ObjectReader& reader)
 {
     Deployment d;
     d.uid = reader.requiredString("uid"_L1);
-    d.name = reader.requiredString("name"_L1);
+    // Shown everywhere, so made safe where it enters; a real name (lower-case letters, digits,
+    // dots, dashes) is left as it is, so a redeploy still names the same project.
+    d.name = displaytext::oneLine(reader.requiredString("name"_L1));
     d.url = reader.optionalString("url"_L1).value_or(QString());
     d.created = reader.requiredInteger("created"_L1);
     d.state = decodeState(reader);

@@ -64,8 +64,8 @@ void StatusLineTest::line_data()
                            << u"docs: Ready"_s << u"docs: Ready, 2 h ago"_s << u"normal"_s;
     // Outside text: a name that would break the line or the bar's class list.
     QTest::newRow("name with line breaks and quotes")
-        << state(true, u"normal"_s, u"a\n\"b\"\r\tc\u2028"_s, u"READY"_s, now) << u"a \"b\"  c: Ready"_s
-        << u"a \"b\"  c: Ready, just now"_s << u"normal"_s;
+        << state(true, u"normal"_s, u"a\n\"b\"\r\tc\u2028"_s, u"READY"_s, now) << u"a \"b\" c: Ready"_s
+        << u"a \"b\" c: Ready, just now"_s << u"normal"_s;
     QTest::newRow("unknown icon") << state(true, u"purple"_s, u"x"_s, u"READY"_s, now) << u"x: Ready"_s
                                   << u"x: Ready, just now"_s << u"normal"_s;
 }

@@ -149,7 +149,7 @@ void NotificationManagerTest::bodyText_data()
     QTest::newRow("no message") << std::optional<QString>() << u"my-app"_s;
     // Only empty pieces are dropped: other white space is text.
     QTest::newRow("line of spaces") << std::optional(u"   \nFix the header"_s) << u"   "_s;
-    QTest::newRow("tab is no break") << std::optional(u"Fix\tthe header\nTidy"_s) << u"Fix\tthe header"_s;
+    QTest::newRow("tab is no break") << std::optional(u"Fix\tthe header\nTidy"_s) << u"Fix the header"_s;
 }
 
 void NotificationManagerTest::bodyText()
