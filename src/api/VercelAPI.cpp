@@ -342,7 +342,10 @@ QCoro::Task<ApiResult<VercelAPI::Response>> VercelAPI::exchange(QString path, QB
     }
     if (error == QNetworkReply::ContentReSendError)
         co_return unexpected(ClientError(TransportError{error, QString(notRepeatedMessage)}));
-    if (error != QNetworkReply::NoError && !(status.isValid() && isHttpStatusError(error)))
+    // An error beside a success status is the body's own (Qt refuses a compressed body that grows
+    // out of all proportion, for one): what was read of it is no answer.
+    const bool success = status.isValid() && status.toInt() >= 200 && status.toInt() <= 299;
+    if (error != QNetworkReply::NoError && (success || !(status.isValid() && isHttpStatusError(error))))
         co_return unexpected(ClientError(TransportError{error, reply->errorString()}));
     if (!status.isValid())
         co_return unexpected(ClientError(APIError::invalidResponse()));
