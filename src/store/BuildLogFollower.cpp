@@ -37,9 +37,10 @@ struct InFlight
     InFlight& operator=(const InFlight&) = delete;
 };
 
+// "49,500": the marker is in English like the rest of the page.
 QString count(qsizetype n)
 {
-    return QLocale::c().toString(qlonglong(n));
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(qlonglong(n));
 }
 
 // The event's lines, each cut to maxLineChars where it is read.
