@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
 #include <ctime>
+#include <malloc.h>
 
 Q_IMPORT_QML_PLUGIN(com_quorvane_componentsPlugin)
 Q_IMPORT_QML_PLUGIN(com_quorvane_views_screensPlugin)
@@ -154,6 +155,10 @@ int main(int argc, char** argv)
         delete page.item;
         QTest::qWait(500);
         std::printf("  resident settled, page closed                %8ld KiB\n", residentKiB());
+        // What the hidden popup does after it closed: collect the scene's garbage, trim the heap.
+        engine.collectGarbage();
+        malloc_trim(0);
+        std::printf("  resident, page closed, after the collection  %8ld KiB\n", residentKiB());
     }
 
     // --- a fast-growing log followed in real time: 20,000 lines over 60 s, then a failure
@@ -196,7 +201,9 @@ int main(int argc, char** argv)
         std::printf("  resident settled at the end                  %8ld KiB\n", residentKiB());
         delete page.item;
         QTest::qWait(500);
-        std::printf("  resident settled, page closed                %8ld KiB\n", residentKiB());
+        engine.collectGarbage();
+        malloc_trim(0);
+        std::printf("  resident, page closed, after the collection  %8ld KiB\n", residentKiB());
     }
     return 0;
 }

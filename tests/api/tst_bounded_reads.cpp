@@ -117,8 +117,14 @@ private Q_SLOTS:
         const long after = statusKiB("VmRSS:");
         qInfo("resident before %ld KiB, peak %ld KiB, after %ld KiB", before, peak, after);
         // Generous: the point is that it is bounded, where it used to grow without end.
+#ifdef __SANITIZE_ADDRESS__
+        // AddressSanitizer keeps freed memory in quarantine and pads every allocation, so only the
+        // peak says something there, with room for its own overhead.
+        QVERIFY2(peak - before < 256 * 1024, qPrintable(QString::number(peak - before)));
+#else
         QVERIFY2(peak - before < 96 * 1024, qPrintable(QString::number(peak - before)));
         QVERIFY2(after - before < 32 * 1024, qPrintable(QString::number(after - before)));
+#endif
         // And the next answer reads as ever.
         sim->clearFaults();
         QVERIFY(run(api->fetchDeployments(std::nullopt, std::nullopt, 20)));
