@@ -2,6 +2,8 @@
 
 // Small helpers shared by the simulator's parts; not part of its interface.
 
+#include "simulator/ServiceStates.h"
+
 #include <QJsonValue>
 #include <QRegularExpression>
 #include <QString>
@@ -14,13 +16,7 @@ inline QJsonValue optionalString(const std::optional<QString>& s)
     return s ? QJsonValue(*s) : QJsonValue(QJsonValue::Null);
 }
 
-// Still on its way, and so cancelable.
-inline bool isInProgress(const QString& state)
-{
-    using namespace Qt::StringLiterals;
-    return state == "QUEUED"_L1 || state == "INITIALIZING"_L1 || state == "BUILDING"_L1 ||
-           state == "ANALYZING"_L1 || state == "DEPLOYING"_L1;
-}
+using simulator::isInProgress;
 
 inline QString orFallback(const QString& s, const QString& fallback)
 {
