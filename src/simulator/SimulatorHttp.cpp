@@ -510,35 +510,44 @@ void ApiSimulator::handle(const LoggedRequest& received, QTcpSocket* socket)
     Q_EMIT requestReceived();
 }
 
-std::optional<ApiSimulator::Route> ApiSimulator::routeOf(const QByteArray& method, const QString& path) const
+namespace {
+
+// "/v2/teams/{teamId}" as "^/v2/teams/([^/]+)$".
+QRegularExpression pathPattern(QLatin1StringView path)
 {
-    if (method == "GET") {
-        if (path == "/v2/user"_L1)
-            return Route::User;
-        if (path == "/v2/teams"_L1)
-            return Route::Teams;
-        if (path == "/v9/projects"_L1)
-            return Route::Projects;
-        if (path == "/v6/deployments"_L1)
-            return Route::Deployments;
-        if (path == "/v10/projects"_L1)
-            return Route::ProjectsV10;
-        if (deploymentPath().match(path).hasMatch())
-            return Route::Deployment;
-        if (teamPath().match(path).hasMatch())
-            return Route::Team;
-        if (projectPath().match(path).hasMatch())
-            return Route::Project;
-        if (eventsPath().match(path).hasMatch())
-            return Route::Events;
-    } else if (method == "DELETE" && deploymentPath().match(path).hasMatch()) {
-        return Route::Delete;
-    } else if (method == "PATCH" && cancelPath().match(path).hasMatch()) {
-        return Route::Cancel;
-    } else if (method == "POST" && path == "/v13/deployments"_L1) {
-        return Route::Redeploy;
+    static const QRegularExpression segment(QStringLiteral("\\{[^}]*\\}"));
+    const QStringList literals = QString(path).split(segment);
+    QStringList escaped;
+    for (const QString& literal : literals)
+        escaped << QRegularExpression::escape(literal);
+    return QRegularExpression(u"^"_s + escaped.join(u"([^/]+)"_s) + u"$"_s);
+}
+
+} // namespace
+
+std::optional<std::pair<ApiSimulator::Route, QString>> ApiSimulator::match(const QByteArray& method,
+                                                                           const QString& path)
+{
+    static const std::vector<QRegularExpression> patterns = [] {
+        std::vector<QRegularExpression> compiled;
+        for (const RouteSpec& r : routes())
+            compiled.push_back(pathPattern(r.path));
+        return compiled;
+    }();
+    for (size_t i = 0; i < routes().size(); ++i) {
+        if (method != QByteArrayView(routes()[i].method))
+            continue;
+        const QRegularExpressionMatch m = patterns[i].match(path);
+        if (m.hasMatch())
+            return std::pair(routes()[i].route, m.captured(1));
     }
     return std::nullopt;
+}
+
+std::optional<ApiSimulator::Route> ApiSimulator::routeOf(const QByteArray& method, const QString& path) const
+{
+    const auto matched = match(method, path);
+    return matched ? std::optional(matched->first) : std::nullopt;
 }
 
 std::optional<ApiSimulator::Answer> ApiSimulator::checkToken(Route route, const LoggedRequest& request) const
