@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QUrlQuery>
 #include <algorithm>
 #include <limits>
@@ -194,6 +195,40 @@ ApiSimulator::Scope ApiSimulator::scopeOf(const LoggedRequest& request, const QS
     const Team* team = findTeam(*teamId);
     // A limited team is listed, but nothing can be read on its behalf with this token.
     return team && team->limitedBy.isEmpty() ? Scope{*teamId, {}} : forbidden();
+}
+
+namespace {
+
+// "/v2/teams/{teamId}" as "^/v2/teams/([^/]+)$".
+QRegularExpression pathPattern(QLatin1StringView path)
+{
+    static const QRegularExpression segment(QStringLiteral("\\{[^}]*\\}"));
+    const QStringList literals = QString(path).split(segment);
+    QStringList escaped;
+    for (const QString& literal : literals)
+        escaped << QRegularExpression::escape(literal);
+    return QRegularExpression(u"^"_s + escaped.join(u"([^/]+)"_s) + u"$"_s);
+}
+
+} // namespace
+
+std::optional<std::pair<ApiSimulator::Route, QString>> ApiSimulator::match(const QByteArray& method,
+                                                                           const QString& path)
+{
+    static const std::vector<QRegularExpression> patterns = [] {
+        std::vector<QRegularExpression> compiled;
+        for (const RouteSpec& r : routes())
+            compiled.push_back(pathPattern(r.path));
+        return compiled;
+    }();
+    for (size_t i = 0; i < routes().size(); ++i) {
+        if (method != QByteArrayView(routes()[i].method))
+            continue;
+        const QRegularExpressionMatch m = patterns[i].match(path);
+        if (m.hasMatch())
+            return std::pair(routes()[i].route, m.captured(1));
+    }
+    return std::nullopt;
 }
 
 const std::vector<ApiSimulator::RouteSpec>& ApiSimulator::routes()

@@ -510,40 +510,6 @@ void ApiSimulator::handle(const LoggedRequest& received, QTcpSocket* socket)
     Q_EMIT requestReceived();
 }
 
-namespace {
-
-// "/v2/teams/{teamId}" as "^/v2/teams/([^/]+)$".
-QRegularExpression pathPattern(QLatin1StringView path)
-{
-    static const QRegularExpression segment(QStringLiteral("\\{[^}]*\\}"));
-    const QStringList literals = QString(path).split(segment);
-    QStringList escaped;
-    for (const QString& literal : literals)
-        escaped << QRegularExpression::escape(literal);
-    return QRegularExpression(u"^"_s + escaped.join(u"([^/]+)"_s) + u"$"_s);
-}
-
-} // namespace
-
-std::optional<std::pair<ApiSimulator::Route, QString>> ApiSimulator::match(const QByteArray& method,
-                                                                           const QString& path)
-{
-    static const std::vector<QRegularExpression> patterns = [] {
-        std::vector<QRegularExpression> compiled;
-        for (const RouteSpec& r : routes())
-            compiled.push_back(pathPattern(r.path));
-        return compiled;
-    }();
-    for (size_t i = 0; i < routes().size(); ++i) {
-        if (method != QByteArrayView(routes()[i].method))
-            continue;
-        const QRegularExpressionMatch m = patterns[i].match(path);
-        if (m.hasMatch())
-            return std::pair(routes()[i].route, m.captured(1));
-    }
-    return std::nullopt;
-}
-
 std::optional<ApiSimulator::Route> ApiSimulator::routeOf(const QByteArray& method, const QString& path) const
 {
     const auto matched = match(method, path);
