@@ -42,6 +42,7 @@ public:
         Scoped,
         Revoked
     };
+    // A route's method and path are in routes().
     enum class Route
     {
         User,
@@ -50,12 +51,12 @@ public:
         Deployments,
         Cancel,
         Redeploy,
-        Deployment, // GET /v13/deployments/{idOrUrl}
-        Delete,     // DELETE /v13/deployments/{id}
-        Team,       // GET /v2/teams/{teamId}
-        Project,    // GET /v9/projects/{idOrName}
-        ProjectsV10, // GET /v10/projects
-        Events // GET /v3/deployments/{idOrUrl}/events
+        Deployment,
+        Delete,
+        Team,
+        Project,
+        ProjectsV10,
+        Events
     };
 
     // One route of the simulated service. Its table, routes(), is what requests are matched
@@ -408,7 +409,6 @@ private:
         QPointer<QTcpSocket> socket;
         QByteArray bytes;
     };
-    // The account a request may act on, or the error to answer.
     // What a route's handler is given.
     struct RouteCall
     {
@@ -418,6 +418,7 @@ private:
         QString account; // the scope's, for a scoped route
     };
 
+    // The account a request may act on, or the error to answer.
     struct Scope
     {
         QString account;
