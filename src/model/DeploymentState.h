@@ -62,7 +62,7 @@ struct DeploymentStateInfo
     StateNotice notice;
 };
 
-namespace table {
+namespace stateTable {
 using namespace Qt::Literals::StringLiterals;
 
 // In the order of the enumeration, so that a state is its own index.
@@ -82,8 +82,8 @@ inline constexpr std::array<DeploymentStateInfo, 7> deploymentStates{{
     {DeploymentState::Blocked, "BLOCKED"_L1, "Blocked"_L1, "Blocked"_L1, StateColor::Failed, false, false,
      MenuBarIconState::Error, StateNotice::None},
 }};
-} // namespace table
-using table::deploymentStates;
+} // namespace stateTable
+using stateTable::deploymentStates;
 
 constexpr bool deploymentStatesAreConsistent()
 {
