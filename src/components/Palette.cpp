@@ -157,7 +157,7 @@ const AdaptiveColor& accentBlue()
 
 const AdaptiveColor& successGreen()
 {
-    static const AdaptiveColor color = adaptiveColor(u"28A948", u"00AB3E");
+    static const AdaptiveColor color = adaptiveColor(u"26A044", u"00AB3E");
     return color;
 }
 

@@ -95,9 +95,10 @@ void tst_palette::themeSwitchesWithTheAppearance_data()
     QTest::newRow("pageBackground") << "pageBackground"_ba << QColor(0xFFFFFF) << QColor(0x0A0A0A);
     QTest::newRow("divider") << "divider"_ba << QColor(0xE0E0E0) << QColor(0x383838);
     QTest::newRow("errorRed") << "errorRed"_ba << QColor(0xD60020) << QColor(0xFF5E63);
-    QTest::newRow("neutralDot") << "neutralDot"_ba << QColor(0xEAEAEA) << QColor(0x333333);
+    QTest::newRow("neutralDot") << "neutralDot"_ba << QColor(0x8C8C8C) << QColor(0x666666);
     QTest::newRow("blueBadgeFill") << "blueBadgeFill"_ba << QColor(0xDFEDFC) << QColor(0x002552);
-    QTest::newRow("buildingAmber stays") << "buildingAmber"_ba << QColor(0xF5A623) << QColor(0xF5A623);
+    QTest::newRow("buildingAmber") << "buildingAmber"_ba << QColor(0xC27C09) << QColor(0xF5A623);
+    QTest::newRow("tertiaryText") << "tertiaryText"_ba << QColor(0x6E6E6E) << QColor(0x8F8F8F);
 }
 
 void tst_palette::themeSwitchesWithTheAppearance()

@@ -142,7 +142,7 @@ xdotool type --delay 15 "$token"
 sleep 0.3
 snap 1-token-typed
 click_at "${connect_button[@]}"
-signed_in() { popup_shows 28A948 20; }
+signed_in() { popup_shows 26A044 20; }
 wait_for 45 signed_in || fail "the list did not appear after Connect (no green status dots)"
 snap 1-list
 keyring_holds_token() { [ "$(keyring_token 2>/dev/null)" = "$token" ]; }
