@@ -163,7 +163,7 @@ const AdaptiveColor& successGreen()
 
 const AdaptiveColor& errorRed()
 {
-    static const AdaptiveColor color = adaptiveColor(u"D60020", u"FF5E63");
+    static const AdaptiveColor color = adaptiveColor(u"D50020", u"FF5E63");
     return color;
 }
 

@@ -94,7 +94,7 @@ void tst_palette::themeSwitchesWithTheAppearance_data()
     // One of each kind: a scheme pair, a shared adaptive colour, a dot and a badge colour.
     QTest::newRow("pageBackground") << "pageBackground"_ba << QColor(0xFFFFFF) << QColor(0x0A0A0A);
     QTest::newRow("divider") << "divider"_ba << QColor(0xE0E0E0) << QColor(0x383838);
-    QTest::newRow("errorRed") << "errorRed"_ba << QColor(0xD60020) << QColor(0xFF5E63);
+    QTest::newRow("errorRed") << "errorRed"_ba << QColor(0xD50020) << QColor(0xFF5E63);
     QTest::newRow("neutralDot") << "neutralDot"_ba << QColor(0x8C8C8C) << QColor(0x666666);
     QTest::newRow("blueBadgeFill") << "blueBadgeFill"_ba << QColor(0xDFEDFC) << QColor(0x002552);
     QTest::newRow("buildingAmber") << "buildingAmber"_ba << QColor(0xC27C09) << QColor(0xF5A623);
