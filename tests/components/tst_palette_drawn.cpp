@@ -113,6 +113,8 @@ private Q_SLOTS:
     void focusRingStandsOutOfASwitchThatIsOn();
     void pagesStandOut_data();
     void pagesStandOut();
+    void stateDotsStandOut_data();
+    void stateDotsStandOut();
     void mediumDrawsHeavierThanRegular();
 
 private:
@@ -412,6 +414,54 @@ void tst_palette_drawn::focusRingStandsOutOfASwitchThatIsOn()
              qPrintable(u"ring %1 on the track %2: %3"_s.arg(ringColor.name(), track.name()).arg(contrast(ringColor, track))));
     QVERIFY2(contrast(ringColor, card) >= 3.0,
              qPrintable(u"ring %1 on the card %2: %3"_s.arg(ringColor.name(), card.name()).arg(contrast(ringColor, card))));
+}
+
+void tst_palette_drawn::stateDotsStandOut_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+// Every state's dot on the page and on the fill of a hovered row, whichever the demo shows now.
+void tst_palette_drawn::stateDotsStandOut()
+{
+    QFETCH(bool, dark);
+    Appearance::shared().setForcedScheme(dark ? Appearance::Scheme::Dark : Appearance::Scheme::Light);
+    QQuickView view;
+    view.resize(320, 60);
+    view.engine()->addImportPath(u"qrc:/qt/qml"_s);
+    QQmlComponent component(view.engine());
+    component.setData("import QtQuick\nimport com.quorvane.components\n"
+                      "Rectangle { width: 320; height: 60; color: Theme.pageBackground\n"
+                      "  Rectangle { y: 30; width: 320; height: 30; color: Theme.subtleFill }\n"
+                      "  Repeater { model: ['BUILDING', 'INITIALIZING', 'QUEUED', 'READY', 'CANCELED', 'ERROR', 'BLOCKED',"
+                      "                     'BUILDING', 'INITIALIZING', 'QUEUED', 'READY', 'CANCELED', 'ERROR', 'BLOCKED']\n"
+                      "    StatusDot { state: modelData; x: 10 + 40 * (index % 7); y: index < 7 ? 10 : 40 } } }\n",
+                      QUrl(u"qrc:/dots.qml"_s));
+    auto* root = qobject_cast<QQuickItem*>(component.create());
+    QVERIFY2(root, qPrintable(component.errorString()));
+    root->setParentItem(view.contentItem());
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    // At the start of a pulse, where the ring has not left the dot.
+    QTest::qWait(100);
+    const QImage image = view.grabWindow().convertToFormat(QImage::Format_RGB32);
+    QStringList failures;
+    for (QQuickItem* item : itemsUnder(root)) {
+        if (!isType(item, "StatusDot")) {
+            continue;
+        }
+        const QRect r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect();
+        const QColor ground = item->y() < 30 ? Theme::shared().pageBackground() : Theme::shared().subtleFill();
+        const QColor dot = image.pixelColor(r.center());
+        if (contrast(dot, ground) < 3.0) {
+            failures << u"%1 dot %2 on %3: %4 : 1"_s.arg(item->property("state").toString(), dot.name(), ground.name())
+                            .arg(contrast(dot, ground), 0, 'f', 2);
+        }
+    }
+    delete root;
+    QVERIFY2(failures.isEmpty(), qPrintable(u"\n"_s + failures.join(u'\n')));
 }
 
 // A label asked for in Medium draws with more ink than the same label in Regular: the weight is a
