@@ -15,6 +15,7 @@
 #include "support/Contrast.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QJSValue>
 #include <QPointer>
 #include <QQmlComponent>
@@ -262,6 +263,12 @@ bool tst_palette_drawn::show(Page page)
 QStringList tst_palette_drawn::measure(QQuickItem* under, int* measured)
 {
     const QImage image = m_view->grabWindow().convertToFormat(QImage::Format_RGB32);
+    // For a look at what was measured.
+    if (const QString dir = qEnvironmentVariable("QUORVANE_SCREENSHOTS"); !dir.isEmpty()) {
+        QDir().mkpath(dir);
+        image.save(QDir(dir).filePath(QString::fromLatin1(QTest::currentDataTag()).replace(u", "_s, u"-"_s).replace(u' ', u'-')
+                                      + u".png"_s));
+    }
     const QSize size = image.size();
     const QString iconFont = Theme::shared().iconFont();
     QStringList failures;
