@@ -1,5 +1,6 @@
 #include "shell/StatusLine.h"
 
+#include "model/DeploymentState.h"
 #include "model/DisplayText.h"
 
 #include <QJsonDocument>
@@ -18,9 +19,13 @@ QString oneLine(const QString& text, qsizetype maxChars)
     return displaytext::bounded(displaytext::oneLine(text), maxChars);
 }
 
-// "BUILDING" -> "Building".
+// "BUILDING" -> "Building". The text comes from another instance over the bus, which may be of a
+// version that knows a state this one does not: that is worded from its raw text.
 QString stateWord(const QString& raw)
 {
+    if (const auto state = deploymentStateFromRaw(raw)) {
+        return stateInfo(*state).statusWord;
+    }
     if (raw.isEmpty()) {
         return raw;
     }
