@@ -1,11 +1,14 @@
 #include "model/Account.h"
 #include "model/BuildEvent.h"
 #include "model/Deployment.h"
+#include "model/JsonReader.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QTest>
+#include <QUtf8StringView>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace quorvane;
@@ -100,6 +103,23 @@ private Q_SLOTS:
             "[{\"type\":\"stdout\",\"created\":1,\"text\":\"\xc3\xa9\xed\xa0\x80\xf0\x9f\x98\x80\xf0\x9f\xc3\xa9\"}]");
         QVERIFY(mixed);
         QCOMPARE(mixed->at(0).text, u"\u00e9\uFFFD\uFFFD\uFFFD\U0001F600\uFFFD\u00e9"_s);
+    }
+
+    // Whatever the bytes, the repair gives valid UTF-8 and leaves valid text as it was.
+    void repairAlwaysGivesValidText()
+    {
+        QRandomGenerator random(25);
+        for (int round = 0; round < 2000; ++round) {
+            QByteArray bytes(int(random.bounded(1, 40)), '\0');
+            for (char& b : bytes)
+                b = char(random.bounded(256));
+            const QByteArray repaired = repairedUtf8(bytes);
+            QVERIFY2(QUtf8StringView(repaired).isValidUtf8(), bytes.toHex().constData());
+            if (QUtf8StringView(bytes).isValidUtf8())
+                QCOMPARE(repaired, bytes);
+            // No more replacements than bytes that were not kept.
+            QVERIFY(QString::fromUtf8(repaired).count(QChar(0xfffd)) <= bytes.size());
+        }
     }
 };
 
