@@ -330,6 +330,12 @@ QCoro::Task<ApiResult<VercelAPI::Response>> VercelAPI::exchange(QString path, QB
     take();
     QObject::disconnect(raw, nullptr, raw, nullptr);
     if (reading->tooLarge) {
+        // A failure status says more than its body would have: it is reported without the body.
+        const QVariant failed = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (failed.isValid() && (failed.toInt() < 200 || failed.toInt() > 299)) {
+            co_return unexpected(
+                ClientError(errorForResponse(failed.toInt(), QByteArray()).withRetryHint(retryHintOf(*reply))));
+        }
         co_return unexpected(ClientError(APIError::responseTooLarge(maxBytes)));
     }
 

@@ -134,12 +134,14 @@ private Q_SLOTS:
     void eachRouteHasItsBound_data()
     {
         QTest::addColumn<int>("route");
-        QTest::addColumn<int>("shape"); // 0 declared length, 1 chunked body, 2 gzip bomb
+        QTest::addColumn<int>("shape"); // 0 declared length, 1 chunked body, 2 gzip bomb, 3 a 503 with a long body
         QTest::addColumn<QString>("message");
 
         const QString user = u"Vercel's answer was larger than 256 KB and was not read."_s;
         QTest::newRow("user, declared") << int(Route::User) << 0 << user;
         QTest::newRow("user, chunked") << int(Route::User) << 1 << user;
+        // A failure's status is what counts; its oversized body is not read.
+        QTest::newRow("user, 503 declared") << int(Route::User) << 3 << u"Vercel returned an error (503)"_s;
         QTest::newRow("teams, chunked") << int(Route::Teams) << 1
                                         << u"Vercel's answer was larger than 2 MB and was not read."_s;
         QTest::newRow("projects, declared") << int(Route::Projects) << 0
@@ -159,7 +161,8 @@ private Q_SLOTS:
         QFETCH(QString, message);
 
         const QByteArray big(9 * 1024 * 1024, ' ');
-        Fault fault = shape == 0   ? Fault::respond(200, "{" + big + "}")
+        Fault fault = shape == 3   ? Fault::respond(503, "{" + big + "}").withHeader("Retry-After", "40")
+                      : shape == 0 ? Fault::respond(200, "{" + big + "}")
                       : shape == 1 ? Fault::endlessBody("[", " ")
                                    : Fault::respond(200, gzipBomb(64 * 1024 * 1024)).withHeader("Content-Encoding", "gzip");
         sim->setFault(Route(route), fault);
