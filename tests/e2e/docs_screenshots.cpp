@@ -1,7 +1,9 @@
 // Renders what a user sees, for the documentation: the real popup signed in to the demo account,
 // offscreen, on the list, a deployment's page and the settings, in the light and the dark
 // appearance. Writes DIR/{list,detail,settings}-{light,dark}.png. Run it through
-// scripts/screenshots.sh, which gives it a private session bus and home.
+// scripts/screenshots.sh, which gives it a private session bus and home. With a SEED the demo
+// account is the same every run, so that two builds started side by side can be compared pixel
+// for pixel.
 #include "components/Appearance.h"
 #include "components/IconFont.h"
 #include "components/SoftwareRendering.h"
@@ -58,9 +60,18 @@ int main(int argc, char** argv)
     QCoreApplication::setOrganizationName(u"Quorvane"_s);
     QCoreApplication::setApplicationName(u"Quorvane"_s);
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: docs_screenshots DIR\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: docs_screenshots DIR [SEED]\n");
         return 2;
+    }
+    DemoService::Timing timing;
+    if (argc == 3) {
+        bool ok = false;
+        timing.seed = QString::fromLocal8Bit(argv[2]).toUInt(&ok);
+        if (!ok) {
+            std::fprintf(stderr, "docs_screenshots: %s is no seed\n", argv[2]);
+            return 2;
+        }
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
     if (!QDir().mkpath(out.path())) {
@@ -68,7 +79,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    DemoService demo;
+    DemoService demo(timing);
     if (!demo.start()) {
         std::fprintf(stderr, "docs_screenshots: the demo service could not listen\n");
         return 1;
