@@ -1,12 +1,13 @@
 import QtQuick
 import com.quorvane.components
 import com.quorvane.views.screens
+import com.quorvane.views.store
 
 // The page that slides over the list: a deployment's detail page or the settings page.
 Rectangle {
     id: page
 
-    required property QtObject store
+    required property DeploymentStore store
     // A NavigationDestination.
     property var destination
     // Shown while the list is in front, for a swipe that reveals the page again.

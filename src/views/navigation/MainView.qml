@@ -2,6 +2,7 @@ import QtQuick
 import com.quorvane.components
 import com.quorvane.views.list
 import com.quorvane.views.navigation
+import com.quorvane.views.store
 
 // The signed-in interface: the header over a stage on which pages slide sideways. One value says
 // which page is in front, one offset how far it has slid; there is no stack of pages.
@@ -9,7 +10,7 @@ import com.quorvane.views.navigation
 FocusScope {
     id: root
 
-    required property QtObject store
+    required property DeploymentStore store
     // Handed down by the root view; the page logic does not read it.
     property bool showSettings: false
 

@@ -2,13 +2,14 @@ import QtQuick
 import QtQuick.Layouts
 import com.quorvane.components
 import com.quorvane.views.screens
+import com.quorvane.views.store
 
 // The bar under the header: the team and project pickers on the list page, the back bar over a
 // page, cross-fading as the page slides and handing over the pointer half-way.
 Item {
     id: bar
 
-    required property QtObject store
+    required property DeploymentStore store
     // 0: the list is in front; 1: a page covers it.
     property real progress: 0
     // The deployment whose state the back bar shows; null for none.

@@ -2,13 +2,14 @@ import QtQuick
 import QtQuick.Layouts
 import com.quorvane.components
 import com.quorvane.views.screens
+import com.quorvane.views.store
 
 // The "Build Log" section of the detail page: the newest lines of the build's output in a box of
 // monospaced lines. The text is the service's and is shown as plain text, never as markup.
 ColumnLayout {
     id: section
 
-    required property QtObject store
+    required property DeploymentStore store
     required property string deploymentId
     // The page is in front in a visible popup: only then is anything asked for.
     property bool active: false

@@ -2,13 +2,13 @@ import QtQuick
 import QtQuick.Layouts
 import com.quorvane.components
 import com.quorvane.views.screens
+import com.quorvane.views.store
 
 // The page of one deployment: where it runs, what it was built from, and cancel and redeploy.
 Rectangle {
     id: root
 
-    // The application state (DeploymentStore).
-    required property QtObject store
+    required property DeploymentStore store
     // The Deployment shown, as it was when the page opened.
     property var deployment
 

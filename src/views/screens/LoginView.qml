@@ -3,14 +3,14 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import com.quorvane.components
 import com.quorvane.views.screens
+import com.quorvane.views.store
 
 // The sign-in page: first a button to the token page of the web console, then the field the new
 // token is pasted into. The page only calls the store; it never keeps the token itself.
 Rectangle {
     id: root
 
-    // The application state (DeploymentStore).
-    required property QtObject store
+    required property DeploymentStore store
 
     // Where personal access tokens are created.
     readonly property string tokenPage: "https://vercel.com/account/tokens"
