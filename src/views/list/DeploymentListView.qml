@@ -232,8 +232,7 @@ FocusScope {
 
         objectName: "deploymentList"
         Accessible.role: Accessible.List
-        // Out of the accessibility tree while hidden or scrolled out of view.
-        Accessible.ignored: !visible || !InView.shown
+        Accessible.ignored: InView.hidden
         Accessible.name: "Deployments"
         anchors { left: parent.left; right: parent.right; top: banner.bottom; bottom: parent.bottom }
         visible: root.shownState === "list"

@@ -57,19 +57,12 @@ Item {
                 activeFocusOnTab: Qt.styleHints.tabFocusBehavior === Qt.TabFocusAllControls
 
                 Accessible.role: Accessible.Button
-                // Out of the accessibility tree while hidden or scrolled out of view.
-                Accessible.ignored: !visible || !InView.shown
+                Accessible.ignored: InView.hidden
                 Accessible.name: "Back"
                 Accessible.focusable: activeFocusOnTab
                 Accessible.onPressAction: bar.back()
 
-                Keys.onPressed: event => {
-                    if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-                        event.accepted = true
-                        if (!event.isAutoRepeat)
-                            bar.back()
-                    }
-                }
+                PressKeys.onActivated: bar.back()
 
                 Row {
                     id: backLabel

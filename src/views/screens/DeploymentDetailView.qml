@@ -65,7 +65,7 @@ Rectangle {
     objectName: "deploymentDetailView"
     color: Theme.pageBackground
     Accessible.role: Accessible.Pane
-    Accessible.ignored: !visible || !InView.shown
+    Accessible.ignored: InView.hidden
     Accessible.name: deployment ? deployment.name : ""
 
     DetailActions {
@@ -161,19 +161,12 @@ Rectangle {
                         font.underline: isLink && addressHover.hovered
                         color: isLink ? Theme.accentBlue : Theme.primaryText
                         Accessible.role: isLink ? Accessible.Link : Accessible.StaticText
-                        // Out of the accessibility tree while hidden or scrolled out of view.
-                        Accessible.ignored: !visible || !InView.shown
+                        Accessible.ignored: InView.hidden
                         Accessible.name: root.displayAddress
                         Accessible.onPressAction: if (isLink) Links.open(root.fullAddress)
                         activeFocusOnTab: isLink
                         Accessible.focusable: isLink
-                        Keys.onPressed: event => {
-                            if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-                                event.accepted = true
-                                if (!event.isAutoRepeat)
-                                    Links.open(root.fullAddress)
-                            }
-                        }
+                        PressKeys.onActivated: Links.open(root.fullAddress)
 
                         FocusRing {
                             controlRadius: 3
@@ -197,19 +190,12 @@ Rectangle {
                         implicitWidth: 16
                         implicitHeight: 16
                         Accessible.role: Accessible.Button
-                        // Out of the accessibility tree while hidden or scrolled out of view.
-                        Accessible.ignored: !visible || !InView.shown
+                        Accessible.ignored: InView.hidden
                         Accessible.name: root.copiedURL ? "Copied" : "Copy URL"
                         Accessible.onPressAction: root.copyAddress()
                         activeFocusOnTab: true
                         Accessible.focusable: true
-                        Keys.onPressed: event => {
-                            if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-                                event.accepted = true
-                                if (!event.isAutoRepeat)
-                                    root.copyAddress()
-                            }
-                        }
+                        PressKeys.onActivated: root.copyAddress()
 
                         FocusRing {
                             controlRadius: 3
@@ -333,7 +319,7 @@ Rectangle {
                     readonly property color tint: isLink ? Theme.accentBlue : Theme.primaryText
 
                     objectName: "repository"
-                    Accessible.ignored: !visible || !InView.shown
+                    Accessible.ignored: InView.hidden
                     spacing: 6
                     Layout.fillWidth: false
                     Layout.maximumWidth: page.width
@@ -342,13 +328,7 @@ Rectangle {
                     Accessible.onPressAction: if (isLink) Links.open(root.repositoryAddress)
                     activeFocusOnTab: isLink
                     Accessible.focusable: isLink
-                    Keys.onPressed: event => {
-                        if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-                            event.accepted = true
-                            if (!event.isAutoRepeat)
-                                Links.open(root.repositoryAddress)
-                        }
-                    }
+                    PressKeys.onActivated: Links.open(root.repositoryAddress)
 
                     SymbolIcon {
                         visible: repository.isLink

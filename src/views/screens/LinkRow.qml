@@ -14,19 +14,12 @@ Item {
     implicitHeight: content.implicitHeight + 24
 
     Accessible.role: Accessible.Link
-    // Out of the accessibility tree while hidden or scrolled out of view.
-    Accessible.ignored: !visible || !InView.shown
+    Accessible.ignored: InView.hidden
     Accessible.name: title
     Accessible.onPressAction: Links.open(row.address)
     activeFocusOnTab: true
     Accessible.focusable: true
-    Keys.onPressed: event => {
-        if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-            event.accepted = true
-            if (!event.isAutoRepeat)
-                Links.open(row.address)
-        }
-    }
+    PressKeys.onActivated: Links.open(row.address)
 
     RowLayout {
         id: content

@@ -53,7 +53,7 @@ Rectangle {
     objectName: "settingsView"
     color: Theme.pageBackground
     Accessible.role: Accessible.Pane
-    Accessible.ignored: !visible || !InView.shown
+    Accessible.ignored: InView.hidden
     Accessible.name: "Settings"
 
     StoreSession {
@@ -252,19 +252,12 @@ Rectangle {
                         Layout.fillWidth: true
                         implicitHeight: grantRow.implicitHeight + 24
                         Accessible.role: Accessible.Button
-                        // Out of the accessibility tree while hidden or scrolled out of view.
-                        Accessible.ignored: !visible || !InView.shown
+                        Accessible.ignored: InView.hidden
                         Accessible.name: "Grant notification permission"
                         Accessible.onPressAction: NotificationPermission.request()
                         activeFocusOnTab: true
                         Accessible.focusable: true
-                        Keys.onPressed: event => {
-                            if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-                                event.accepted = true
-                                if (!event.isAutoRepeat)
-                                    NotificationPermission.request()
-                            }
-                        }
+                        PressKeys.onActivated: NotificationPermission.request()
 
                         RowLayout {
                             id: grantRow
