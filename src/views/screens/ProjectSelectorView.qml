@@ -1,4 +1,5 @@
 import QtQuick
+import com.quorvane.components
 import com.quorvane.views.store
 
 // The bar under the header that narrows the list: a team pill (while the user has teams) and a
