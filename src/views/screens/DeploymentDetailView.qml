@@ -146,40 +146,33 @@ Rectangle {
                     Layout.fillWidth: false
                     Layout.maximumWidth: page.width
 
-                    Text {
+                    WebLink {
                         id: address
 
-                        readonly property bool isLink: Links.isWebAddress(root.fullAddress)
+                        readonly property alias text: addressText.text
 
                         objectName: "address"
                         Layout.maximumWidth: page.width - copyButton.width - parent.spacing
-                        text: root.displayAddress
-                        textFormat: Text.PlainText
-                        maximumLineCount: 1
-                        elide: Text.ElideRight
-                        font.pixelSize: 13
-                        font.underline: isLink && addressHover.hovered
-                        color: isLink ? Theme.accentBlue : Theme.primaryText
-                        Accessible.role: isLink ? Accessible.Link : Accessible.StaticText
-                        Accessible.ignored: InView.hidden
-                        Accessible.name: root.displayAddress
-                        Accessible.onPressAction: if (isLink) Links.open(root.fullAddress)
-                        activeFocusOnTab: isLink
-                        Accessible.focusable: isLink
-                        PressKeys.onActivated: Links.open(root.fullAddress)
+                        implicitWidth: addressText.implicitWidth
+                        implicitHeight: addressText.implicitHeight
+                        address: root.fullAddress
+                        name: root.displayAddress
+
+                        Text {
+                            id: addressText
+
+                            width: parent.width
+                            text: root.displayAddress
+                            textFormat: Text.PlainText
+                            maximumLineCount: 1
+                            elide: Text.ElideRight
+                            font.pixelSize: 13
+                            font.underline: address.isLink && address.hovered
+                            color: address.isLink ? Theme.accentBlue : Theme.primaryText
+                        }
 
                         FocusRing {
                             controlRadius: 3
-                        }
-
-                        HoverHandler {
-                            id: addressHover
-                            enabled: address.isLink
-                            cursorShape: Qt.PointingHandCursor
-                        }
-                        TapHandler {
-                            enabled: address.isLink
-                            onTapped: Links.open(root.fullAddress)
                         }
                     }
 
@@ -312,59 +305,51 @@ Rectangle {
                 Layout.fillWidth: true
 
                 SectionLabel { title: "Repository" }
-                RowLayout {
+                WebLink {
                     id: repository
 
-                    readonly property bool isLink: Links.isWebAddress(root.repositoryAddress)
                     readonly property color tint: isLink ? Theme.accentBlue : Theme.primaryText
 
                     objectName: "repository"
-                    Accessible.ignored: InView.hidden
-                    spacing: 6
                     Layout.fillWidth: false
                     Layout.maximumWidth: page.width
-                    Accessible.role: isLink ? Accessible.Link : Accessible.StaticText
-                    Accessible.name: repositoryName.text
-                    Accessible.onPressAction: if (isLink) Links.open(root.repositoryAddress)
-                    activeFocusOnTab: isLink
-                    Accessible.focusable: isLink
-                    PressKeys.onActivated: Links.open(root.repositoryAddress)
+                    implicitWidth: repositoryRow.implicitWidth
+                    implicitHeight: repositoryRow.implicitHeight
+                    address: root.repositoryAddress
+                    name: repositoryName.text
 
-                    SymbolIcon {
-                        visible: repository.isLink
-                        name: "link"
-                        size: 11
-                        color: repository.tint
-                    }
-                    Text {
-                        id: repositoryName
+                    RowLayout {
+                        id: repositoryRow
 
-                        objectName: "repositoryName"
-                        Layout.maximumWidth: page.width - 20
-                        text: root.deployment ? root.deployment.repositoryOwner + "/" + root.deployment.repository : ""
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
-                        font.pixelSize: 13
-                        font.underline: repository.isLink && repositoryHover.hovered
-                        color: repository.tint
+                        anchors.fill: parent
+                        spacing: 6
 
-                        // On the name, reaching back over the icon: a layout places its own children.
-                        FocusRing {
-                            control: repository
-                            anchors.fill: parent
-                            anchors.leftMargin: -(gap + border.width) - repositoryName.x
-                            controlRadius: 3
+                        SymbolIcon {
+                            visible: repository.isLink
+                            name: "link"
+                            size: 11
+                            color: repository.tint
                         }
-                    }
+                        Text {
+                            id: repositoryName
 
-                    HoverHandler {
-                        id: repositoryHover
-                        enabled: repository.isLink
-                        cursorShape: Qt.PointingHandCursor
-                    }
-                    TapHandler {
-                        enabled: repository.isLink
-                        onTapped: Links.open(root.repositoryAddress)
+                            objectName: "repositoryName"
+                            Layout.maximumWidth: page.width - 20
+                            text: root.deployment ? root.deployment.repositoryOwner + "/" + root.deployment.repository : ""
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            font.pixelSize: 13
+                            font.underline: repository.isLink && repository.hovered
+                            color: repository.tint
+
+                            // On the name, reaching back over the icon: a layout places its own children.
+                            FocusRing {
+                                control: repository
+                                anchors.fill: parent
+                                anchors.leftMargin: -(gap + border.width) - repositoryName.x
+                                controlRadius: 3
+                            }
+                        }
                     }
                 }
             }
