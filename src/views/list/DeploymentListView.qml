@@ -1,7 +1,7 @@
 import QtQuick
 import com.quorvane.components
 import com.quorvane.views.list
-import com.quorvane.views.store
+import com.quorvane.store
 
 // The list page's content: the loaded deployments newest first, or a loading, empty or error
 // state when there is nothing to list. Its end loads older pages; a tap opens a deployment.

@@ -1,6 +1,6 @@
 import QtQuick
 import com.quorvane.components
-import com.quorvane.views.store
+import com.quorvane.store
 
 // The end of the list while older pages exist: a spinner that loads the next page as soon as it
 // is on screen, and again whenever the count changes while it stays there; after a failed page,

@@ -1,7 +1,7 @@
 import QtQuick
 import com.quorvane.components
 import com.quorvane.views.screens
-import com.quorvane.views.store
+import com.quorvane.store
 
 // The whole interface: the wait for the keyring at start, the sign-in page while signed out, the
 // main view while signed in.

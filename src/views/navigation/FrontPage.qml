@@ -1,7 +1,7 @@
 import QtQuick
 import com.quorvane.components
 import com.quorvane.views.screens
-import com.quorvane.views.store
+import com.quorvane.store
 
 // The page that slides over the list: a deployment's detail page or the settings page.
 Rectangle {

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import com.quorvane.components
 import com.quorvane.views.navigation
-import com.quorvane.views.store
+import com.quorvane.store
 
 // The bar on top of every page: the wordmark, a spinner while a refresh asked for here runs, the
 // refresh button and the settings button, which closes the settings page while it is open.

@@ -2,7 +2,7 @@ import QtQuick
 import com.quorvane.components
 import com.quorvane.views.list
 import com.quorvane.views.navigation
-import com.quorvane.views.store
+import com.quorvane.store
 
 // The signed-in interface: the header over a stage on which pages slide sideways. One value says
 // which page is in front, one offset how far it has slid; there is no stack of pages.

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import com.quorvane.components
 import com.quorvane.views.screens
-import com.quorvane.views.store
+import com.quorvane.store
 
 // The bar under the header: the team and project pickers on the list page, the back bar over a
 // page, cross-fading as the page slides and handing over the pointer half-way.

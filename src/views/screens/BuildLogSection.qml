@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import com.quorvane.components
 import com.quorvane.views.screens
-import com.quorvane.views.store
+import com.quorvane.store
 
 // The "Build Log" section of the detail page: the newest lines of the build's output in a box of
 // monospaced lines. The text is the service's and is shown as plain text, never as markup.

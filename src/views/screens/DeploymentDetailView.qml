@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import com.quorvane.components
 import com.quorvane.views.screens
-import com.quorvane.views.store
+import com.quorvane.store
 
 // The page of one deployment: where it runs, what it was built from, and cancel and redeploy.
 Rectangle {

@@ -3,7 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import com.quorvane.components
 import com.quorvane.views.screens
-import com.quorvane.views.store
+import com.quorvane.store
 
 // The sign-in page: first a button to the token page of the web console, then the field the new
 // token is pasted into. The page only calls the store; it never keeps the token itself.

@@ -1,6 +1,6 @@
 import QtQuick
 import com.quorvane.components
-import com.quorvane.views.store
+import com.quorvane.store
 
 // The bar under the header that narrows the list: a team pill (while the user has teams) and a
 // project pill at the leading edge, each opening its menu. It keeps no state of its own.

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import com.quorvane.components
 import com.quorvane.views.screens
-import com.quorvane.views.store
+import com.quorvane.store
 
 // The settings page: who is signed in, which account to watch, the notification and icon
 // preferences, the version and project links, sign-out and quit. It keeps nothing of its own but

@@ -1,4 +1,4 @@
-#include "views/store/AccountListModels.h"
+#include "store/AccountListModels.h"
 
 #include "store/DeploymentStore.h"
 
