@@ -83,8 +83,9 @@ FocusScope {
         if (destination.kind === "list") {
             returnToList()
         } else {
-            setOffset(0)
             currentDestination = destination
+            setOffset(0)
+            isSwiping = false
         }
     }
 
