@@ -9,14 +9,14 @@ DetailActions::DetailActions(QObject* parent) : QObject(parent) {}
 
 DetailActions::~DetailActions() = default;
 
-QObject* DetailActions::store() const
+DeploymentStore* DetailActions::store() const
 {
     return m_store.data();
 }
 
-void DetailActions::setStore(QObject* store)
+void DetailActions::setStore(DeploymentStore* store)
 {
-    m_store = qobject_cast<DeploymentStore*>(store);
+    m_store = store;
     rebuild();
     Q_EMIT storeChanged();
 }
