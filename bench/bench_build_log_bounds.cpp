@@ -28,6 +28,7 @@
 #include <malloc.h>
 
 Q_IMPORT_QML_PLUGIN(com_quorvane_componentsPlugin)
+Q_IMPORT_QML_PLUGIN(com_quorvane_storePlugin)
 Q_IMPORT_QML_PLUGIN(com_quorvane_views_screensPlugin)
 
 using namespace Qt::StringLiterals;

@@ -13,6 +13,7 @@
 
 // The views are compiled in; these keep the linker from dropping their registrations.
 Q_IMPORT_QML_PLUGIN(com_quorvane_componentsPlugin)
+Q_IMPORT_QML_PLUGIN(com_quorvane_storePlugin)
 Q_IMPORT_QML_PLUGIN(com_quorvane_views_navigationPlugin)
 Q_IMPORT_QML_PLUGIN(com_quorvane_views_screensPlugin)
 Q_IMPORT_QML_PLUGIN(com_quorvane_views_listPlugin)

@@ -1,14 +1,14 @@
 import QtQuick
 import com.quorvane.components
 import com.quorvane.views.list
+import com.quorvane.store
 
 // The list page's content: the loaded deployments newest first, or a loading, empty or error
 // state when there is nothing to list. Its end loads older pages; a tap opens a deployment.
 FocusScope {
     id: root
 
-    // The application state (DeploymentStore).
-    required property QtObject store
+    required property DeploymentStore store
 
     // A row was tapped, or picked with Return: the Deployment record.
     signal openDeployment(var deployment)
@@ -232,8 +232,7 @@ FocusScope {
 
         objectName: "deploymentList"
         Accessible.role: Accessible.List
-        // Out of the accessibility tree while hidden or scrolled out of view.
-        Accessible.ignored: !visible || !InView.shown
+        Accessible.ignored: InView.hidden
         Accessible.name: "Deployments"
         anchors { left: parent.left; right: parent.right; top: banner.bottom; bottom: parent.bottom }
         visible: root.shownState === "list"

@@ -65,19 +65,18 @@ QHash<int, QByteArray> BuildLogModel::roleNames() const
     return {{TextRole, "line"}, {KindRole, "kind"}, {IsErrorRole, "isError"}, {IsCutRole, "isCut"}};
 }
 
-QObject* BuildLogModel::store() const
+DeploymentStore* BuildLogModel::store() const
 {
     return m_store.data();
 }
 
-void BuildLogModel::setStore(QObject* store)
+void BuildLogModel::setStore(DeploymentStore* store)
 {
-    auto* typed = qobject_cast<DeploymentStore*>(store);
-    if (typed == m_store)
+    if (store == m_store)
         return;
     beginResetModel();
     m_follower.reset();
-    m_store = typed;
+    m_store = store;
     if (m_store) {
         m_follower = std::make_unique<BuildLogFollower>(*m_store);
         BuildLogFollower* f = m_follower.get();

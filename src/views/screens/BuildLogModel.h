@@ -2,17 +2,15 @@
 
 #include "model/BuildEvent.h"
 #include "store/BuildLogFollower.h"
+#include "store/DeploymentStore.h"
 
 #include <QAbstractListModel>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
-
 #include <chrono>
 #include <memory>
 
 namespace quorvane {
-
-class DeploymentStore;
 
 // The build log of one deployment for the detail page: the rows of a BuildLogFollower, which reads
 // and follows the log; this only shows it. Each row shows a line's first
@@ -22,8 +20,8 @@ class BuildLogModel : public QAbstractListModel
     Q_OBJECT
     QML_ELEMENT
 
-    // The DeploymentStore: its client reads the log, its list says how far the build is.
-    Q_PROPERTY(QObject* store READ store WRITE setStore NOTIFY storeChanged)
+    // The store: its client reads the log, its list says how far the build is.
+    Q_PROPERTY(DeploymentStore* store READ store WRITE setStore NOTIFY storeChanged)
     // The uid of the deployment whose log this is.
     Q_PROPERTY(QString deploymentId READ deploymentId WRITE setDeploymentId NOTIFY deploymentIdChanged)
     // The page is shown in a visible popup; nothing is asked for otherwise.
@@ -62,8 +60,8 @@ public:
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
     [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
 
-    [[nodiscard]] QObject* store() const;
-    void setStore(QObject* store);
+    [[nodiscard]] DeploymentStore* store() const;
+    void setStore(DeploymentStore* store);
     [[nodiscard]] const QString& deploymentId() const { return m_uid; }
     void setDeploymentId(const QString& uid);
     [[nodiscard]] bool active() const { return m_active; }

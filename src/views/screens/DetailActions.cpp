@@ -11,15 +11,15 @@ DetailActions::DetailActions(QObject* parent) : QObject(parent) {}
 
 DetailActions::~DetailActions() = default;
 
-QObject* DetailActions::store() const
+DeploymentStore* DetailActions::store() const
 {
     return m_store.data();
 }
 
-void DetailActions::setStore(QObject* store)
+void DetailActions::setStore(DeploymentStore* store)
 {
     disconnect(m_storeConnection);
-    m_store = qobject_cast<DeploymentStore*>(store);
+    m_store = store;
     if (m_store)
         m_storeConnection =
             connect(m_store, &DeploymentStore::deploymentsChanged, this, &DetailActions::followStore);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Deployment.h"
+#include "store/DeploymentStore.h"
 
 #include <QObject>
 #include <QPointer>
@@ -11,8 +12,6 @@
 namespace quorvane {
 
 class DeploymentActions;
-class DeploymentStore;
-
 // Cancel and redeploy of the deployment a detail page shows, for QML: DeploymentActions over the
 // page's store and deployment. back() is emitted when an action has ended and the page should
 // return to the list.
@@ -21,8 +20,7 @@ class DetailActions : public QObject
     Q_OBJECT
     QML_ELEMENT
 
-    // The DeploymentStore.
-    Q_PROPERTY(QObject* store READ store WRITE setStore NOTIFY storeChanged)
+    Q_PROPERTY(DeploymentStore* store READ store WRITE setStore NOTIFY storeChanged)
     // The Deployment the actions are for: the one the page opened with, then as the store's list
     // shows it now, so that a build that ended since no longer offers Cancel.
     Q_PROPERTY(QVariant deployment READ deployment WRITE setDeployment NOTIFY deploymentChanged)
@@ -36,8 +34,8 @@ public:
     explicit DetailActions(QObject* parent = nullptr);
     ~DetailActions() override;
 
-    [[nodiscard]] QObject* store() const;
-    void setStore(QObject* store);
+    [[nodiscard]] DeploymentStore* store() const;
+    void setStore(DeploymentStore* store);
     [[nodiscard]] QVariant deployment() const { return m_deployment; }
     void setDeployment(const QVariant& deployment);
 
