@@ -65,7 +65,8 @@ public:
     // Appends the next older page. Nothing is asked without a cursor or while one is asked for.
     QCoro::Task<Outcome> loadMore();
 
-    // No longer shown: every answer still on its way is dropped, whatever it brings.
+    // No longer shown, or its session ended: every answer now on its way is dropped, whatever it
+    // brings.
     void retire();
 
 Q_SIGNALS:

@@ -180,6 +180,8 @@ QCoro::Task<> DeploymentStore::loadInitialData()
 QCoro::Task<bool> DeploymentStore::signIn(QString token)
 {
     const AnswerGuard::Ticket session = m_account.beginSignIn();
+    // Answers asked for in the earlier session do not join the list it still shows.
+    m_feed->retire();
     setIsLoading(true);
     setError(std::nullopt);
 
