@@ -5,7 +5,8 @@
 
 namespace quorvane {
 
-AccountSession::AccountSession(VercelAPI& api, KeychainManager& keychain) : m_api(api), m_keychain(keychain) {}
+AccountSession::AccountSession(VercelAPI& api, KeychainManager& keychain) : m_api(api), m_keychain(keychain)
+{}
 
 AccountSession::~AccountSession() = default;
 

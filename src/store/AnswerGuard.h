@@ -59,10 +59,7 @@ public:
     AnswerGuard(const AnswerGuard&) = delete;
     AnswerGuard& operator=(const AnswerGuard&) = delete;
 
-    [[nodiscard]] Ticket ticket()
-    {
-        return {m_state, m_state->epoch, ++m_state->asked};
-    }
+    [[nodiscard]] Ticket ticket() { return {m_state, m_state->epoch, ++m_state->asked}; }
 
     // Every ticket taken so far is stale.
     void advance() { ++m_state->epoch; }

@@ -55,7 +55,8 @@ QCoro::Task<DeploymentFeed::Outcome> DeploymentFeed::loadFirstPage()
     co_return Outcome{true, std::nullopt};
 }
 
-void DeploymentFeed::merge(QList<Deployment> page, std::optional<qint64> next, const QList<Deployment>& deleted)
+void DeploymentFeed::merge(QList<Deployment> page, std::optional<qint64> next,
+                           const QList<Deployment>& deleted)
 {
     if (!m_hasOlderPages) {
         setDeployments(std::move(page));

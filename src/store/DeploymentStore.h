@@ -172,9 +172,9 @@ public:
     // Reloads the first page, or retries the initial load while nothing has been loaded.
     QCoro::Task<> refresh();
 
-    // Returns at once; the projects and then the deployments of that account load in the background.
+    // Return at once, with nothing of the earlier choice listed; the projects (for a team) and then
+    // the deployments of the new choice load in the background.
     void selectTeam(std::optional<Team> team);
-    // Returns at once; the deployments of that project load in the background.
     void selectProject(std::optional<Project> project);
     // The same for QML, which holds records only as copies: the id of one of teams() or projects(),
     // empty for none. An id that is not among them changes nothing and answers false.

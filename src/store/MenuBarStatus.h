@@ -17,7 +17,10 @@ public:
     static MenuBarIconState stateFor(const QList<Deployment>& deployments);
 
     // Posts on every call, also when the state has not changed.
-    void post(const QList<Deployment>& deployments) { m_messages.postDeploymentStatusChanged(stateFor(deployments)); }
+    void post(const QList<Deployment>& deployments)
+    {
+        m_messages.postDeploymentStatusChanged(stateFor(deployments));
+    }
 
 private:
     MessageCenter& m_messages;
