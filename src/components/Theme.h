@@ -99,8 +99,8 @@ public:
     [[nodiscard]] QColor errorRed() const { return quorvane::errorRed().resolved(dark()); }
     [[nodiscard]] QColor warningAmber() const { return quorvane::warningAmber().resolved(dark()); }
 
-    [[nodiscard]] QColor neutralDot() const { return adaptive(u"EAEAEA", u"333333"); }
-    [[nodiscard]] QColor failedDot() const { return adaptive(u"EE0000", u"FF0000"); }
+    [[nodiscard]] QColor neutralDot() const { return stateColor(StateColor::Neutral, dark()); }
+    [[nodiscard]] QColor failedDot() const { return stateColor(StateColor::Failed, dark()); }
     [[nodiscard]] QColor greenBadgeText() const { return adaptive(u"0F7A31", u"00CA52"); }
     [[nodiscard]] QColor greenBadgeFill() const { return adaptive(u"D7F5D9", u"003011"); }
     [[nodiscard]] QColor blueBadgeFill() const { return adaptive(u"DFEDFC", u"002552"); }
@@ -119,6 +119,14 @@ public:
     Q_INVOKABLE [[nodiscard]] static QStringList symbolNames();
     // The display name of a deployment state given as the service's raw text, e.g. "Ready".
     Q_INVOKABLE [[nodiscard]] static QString stateTitle(const QString& rawState);
+    // A state's dot colour in the given appearance (any unknown text takes the neutral grey);
+    // the appearance is an argument so that a binding follows a switch.
+    Q_INVOKABLE [[nodiscard]] static QColor stateColor(const QString& rawState, bool dark);
+    [[nodiscard]] static QColor stateColor(StateColor role, bool dark);
+    // The state is on its way, and its dot pulses.
+    Q_INVOKABLE [[nodiscard]] static bool statePulses(const QString& rawState);
+    // A row in this state shows its running build time.
+    Q_INVOKABLE [[nodiscard]] static bool stateInProgress(const QString& rawState);
     // Colours of any hex text, for the rare view that quotes one directly.
     Q_INVOKABLE [[nodiscard]] static QColor hex(const QString& text) { return colorFromHex(text); }
 

@@ -13,12 +13,8 @@ void ChangeDetector::detect(const QList<Deployment>& page)
 {
     for (const Deployment& deployment : page) {
         const auto previous = m_previousStates.constFind(deployment.uid);
-        if (previous != m_previousStates.constEnd() && *previous != deployment.state &&
-            m_settings.notificationsEnabled()) {
-            const bool announce =
-                (deployment.state == DeploymentState::Ready && m_settings.notifyOnSuccess()) ||
-                (deployment.state == DeploymentState::Error && m_settings.notifyOnFailure());
-            if (announce) {
+        if (previous != m_previousStates.constEnd() && *previous != deployment.state) {
+            if (wantsNotice(m_settings, deployment.state)) {
                 std::optional<QString> message;
                 if (deployment.meta) {
                     message = deployment.meta->githubCommitMessage;
