@@ -13,9 +13,10 @@ FocusScope {
     // A row was tapped, or picked with Return: the Deployment record.
     signal openDeployment(var deployment)
 
-    // "loading", "list", "empty" or "error", first match wins.
+    // "loading", "list", "empty" or "error", first match wins. After a change of team or project
+    // the list is empty until the new choice answers: loading, not "No deployments".
     readonly property string shownState: {
-        if (root.store.isLoading && deployments.count === 0)
+        if ((root.store.isLoading || root.store.isAwaitingFirstPage) && deployments.count === 0)
             return "loading"
         if (deployments.count > 0)
             return "list"

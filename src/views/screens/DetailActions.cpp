@@ -109,6 +109,7 @@ void DetailActions::rebuild()
                 }
             },
             this);
+        connect(m_actions, &DeploymentActions::offersChanged, this, &DetailActions::offersChanged);
         connect(m_actions, &DeploymentActions::isPerformingActionChanged, this, [this] {
             Q_EMIT isPerformingActionChanged();
             if (m_rebuildAfterAction && !isPerformingAction()) {
@@ -120,6 +121,7 @@ void DetailActions::rebuild()
     if (wasPerforming != isPerformingAction()) {
         Q_EMIT isPerformingActionChanged();
     }
+    Q_EMIT offersChanged();
 }
 
 } // namespace quorvane

@@ -26,9 +26,10 @@ class DetailActions : public QObject
     Q_PROPERTY(QVariant deployment READ deployment WRITE setDeployment NOTIFY deploymentChanged)
     // An action is running; both controls are disabled.
     Q_PROPERTY(bool isPerformingAction READ isPerformingAction NOTIFY isPerformingActionChanged)
-    // The deployment has not finished, so it can be canceled.
-    Q_PROPERTY(bool canCancel READ canCancel NOTIFY deploymentChanged)
-    Q_PROPERTY(bool canRedeploy READ canRedeploy NOTIFY deploymentChanged)
+    // The deployment has not finished, so it can be canceled; neither action is offered once the
+    // store shows another team than the one the deployment came from.
+    Q_PROPERTY(bool canCancel READ canCancel NOTIFY offersChanged)
+    Q_PROPERTY(bool canRedeploy READ canRedeploy NOTIFY offersChanged)
 
 public:
     explicit DetailActions(QObject* parent = nullptr);
@@ -52,6 +53,7 @@ Q_SIGNALS:
     void storeChanged();
     void deploymentChanged();
     void isPerformingActionChanged();
+    void offersChanged();
     void back();
 
 private:
