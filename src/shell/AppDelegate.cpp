@@ -8,6 +8,7 @@
 #include "shell/PopoverPlacement.h"
 #include "shell/StatusLine.h"
 #include "shell/StatusNotifierItem.h"
+#include "shell/TrayMenu.h"
 #include "storage/SettingsManager.h"
 #include "store/DeploymentStore.h"
 #include "store/NotificationManager.h"
@@ -19,6 +20,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMenu>
+#include <QCursor>
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
@@ -79,6 +82,7 @@ void AppDelegate::applicationDidFinishLaunching()
         m_cancellables << connect(&store, &DeploymentStore::deploymentsChanged, this, &AppDelegate::updateToolTip);
         m_cancellables << connect(&store, &DeploymentStore::isAuthenticatedChanged, this, &AppDelegate::updateToolTip);
         updateToolTip();
+        setupMenu();
     }
     m_cancellables << connect(&store, &DeploymentStore::isAuthenticatedChanged, this, [&store] {
         if (!store.isAuthenticated())
@@ -103,25 +107,32 @@ void AppDelegate::applicationWillTerminate()
 
 void AppDelegate::setupStatusItem()
 {
+    m_menu = std::make_unique<TrayMenu>();
     // An item of our own where a StatusNotifierItem host is: it can say more than Qt's (an icon
     // by name, its status) and hears where the host was clicked.
     if (StatusNotifierItem::watcherPresent()) {
         m_notifierItem = std::make_unique<StatusNotifierItem>();
         m_notifierItem->setIconThemePath(iconThemePath());
+        m_notifierItem->setMenu(m_menu.get());
         // Drawn before the host hears of it: a host that reads an item without an icon may show
         // a placeholder until it restarts (GNOME Shell's extension does).
         updateMenuBarIcon(MenuBarIconState::Normal);
         if (m_notifierItem->registerItem()) {
             connect(m_notifierItem.get(), &StatusNotifierItem::activated, this, &AppDelegate::activate);
+            connect(m_notifierItem.get(), &StatusNotifierItem::contextMenuRequested, this,
+                    &AppDelegate::showContextMenu);
             return;
         }
         m_notifierItem.reset();
         m_drawnLook.reset();
     }
     if (m_tray == Tray::Detect && !QSystemTrayIcon::isSystemTrayAvailable()) {
+        m_menu.reset();
         return;
     }
     m_statusItem = std::make_unique<QSystemTrayIcon>();
+    m_contextMenu = m_menu->createMenu();
+    m_statusItem->setContextMenu(m_contextMenu.get());
     m_statusItem->setToolTip(u"Quorvane"_s);
     updateMenuBarIcon(MenuBarIconState::Normal);
     connect(m_statusItem.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -130,6 +141,34 @@ void AppDelegate::setupStatusItem()
         }
     });
     m_statusItem->show();
+}
+
+void AppDelegate::setupMenu()
+{
+    DeploymentStore& store = m_collaborators.store();
+    const auto update = [this, &store] { m_menu->setDeployments(store.deployments(), store.isAuthenticated()); };
+    m_cancellables << connect(&store, &DeploymentStore::deploymentsChanged, this, update);
+    m_cancellables << connect(&store, &DeploymentStore::isAuthenticatedChanged, this, update);
+    update();
+    connect(m_menu.get(), &TrayMenu::openDeploymentRequested, this,
+            [this](const QString& uid) { openDeployment(uid, false); });
+    connect(m_menu.get(), &TrayMenu::openRequested, this, &AppDelegate::openPopover);
+    connect(m_menu.get(), &TrayMenu::refreshRequested, this, [this] { m_collaborators.store().startRefresh(); });
+    connect(m_menu.get(), &TrayMenu::quitRequested, QCoreApplication::instance(), &QCoreApplication::quit,
+            Qt::QueuedConnection);
+}
+
+void AppDelegate::showContextMenu(QPoint position)
+{
+    // A menu without a parent window has nothing to hang from on Wayland; there hosts draw the
+    // exported menu themselves.
+    if (QGuiApplication::platformName() != "xcb"_L1) {
+        return;
+    }
+    if (!m_contextMenu) {
+        m_contextMenu = m_menu->createMenu();
+    }
+    m_contextMenu->popup(position.isNull() ? QCursor::pos() : position);
 }
 
 void AppDelegate::setupPopover()
