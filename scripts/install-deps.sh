@@ -29,7 +29,7 @@ TEST_PACKAGES=(
   qml6-module-qttest xvfb trayer xdotool x11-utils x11-apps python3 at-spi2-core python3-pyatspi
   desktop-file-utils appstream dpkg-dev file locales
   clang libclang-rt-14-dev
-  sway xwayland waybar grim wtype
+  sway xwayland waybar grim wtype libglib2.0-bin
 )
 # Locales the tests format in; generated once, as a new system has only C.UTF-8.
 TEST_LOCALES=(de_DE.UTF-8)

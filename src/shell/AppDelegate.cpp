@@ -121,6 +121,11 @@ void AppDelegate::setupStatusItem()
             connect(m_notifierItem.get(), &StatusNotifierItem::activated, this, &AppDelegate::activate);
             connect(m_notifierItem.get(), &StatusNotifierItem::contextMenuRequested, this,
                     &AppDelegate::showContextMenu);
+            connect(m_notifierItem.get(), &StatusNotifierItem::activationTokenProvided, this,
+                    [this](const QString& token) {
+                        if (m_popover)
+                            m_popover->setActivationToken(token);
+                    });
             return;
         }
         m_notifierItem.reset();
@@ -195,6 +200,8 @@ void AppDelegate::setupObservers()
                               });
     m_cancellables << connect(&m_collaborators.messages, &MessageCenter::menuBarIconSettingChanged, this,
                               [this] { updateMenuBarIcon(m_currentIconState); });
+    m_cancellables << connect(&m_collaborators.notifications, &NotificationManager::activationTokenReceived, this,
+                              [this](const QString& token) { m_popover->setActivationToken(token); });
     m_cancellables << connect(&m_collaborators.notifications, &NotificationManager::deploymentActivated, this,
                               &AppDelegate::openDeployment);
     m_cancellables << connect(&m_collaborators.notifications, &NotificationManager::openAddressRequested, this,
@@ -265,7 +272,10 @@ void AppDelegate::activate(QPoint clickPosition)
         m_popover->close();
     } else if (!m_popover->justClosedByDeactivation()) {
         openPopoverAt(clickPosition);
+        return;
     }
+    // The host's token was for a window this click does not open.
+    m_popover->setActivationToken({});
 }
 
 void AppDelegate::openPopover()
@@ -275,7 +285,11 @@ void AppDelegate::openPopover()
 
 void AppDelegate::openPopoverAt(QPoint clickPosition)
 {
-    if (!m_popover || m_popover->isShown()) {
+    if (!m_popover) {
+        return;
+    }
+    if (m_popover->isShown()) {
+        m_popover->setActivationToken({});
         return;
     }
     QRect anchor;

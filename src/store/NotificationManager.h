@@ -75,6 +75,8 @@ public:
     [[nodiscard]] int trackedCount() const { return int(m_tracked.size()); }
     // Kept at most: a server that never says a notification closed cannot make the table grow.
     static constexpr int maxTracked = 64;
+    // A longer activation token is not one: dropped.
+    static constexpr int maxActivationTokenLength = 1024;
 
     // The https address of a deployment's host name, or empty when it forms none.
     static QString httpsAddress(const QString& address);
@@ -87,12 +89,16 @@ Q_SIGNALS:
     // The user clicked a notification of that deployment; revealLog for a failure, whose page
     // should open at the build log's error.
     void deploymentActivated(const QString& uid, bool revealLog);
+    // Just before deploymentActivated: the activation token the server gave with the click, for
+    // the window that opens.
+    void activationTokenReceived(const QString& token);
     // The user asked for an address in the browser; always https.
     void openAddressRequested(const QUrl& address);
 
 private Q_SLOTS:
     void onActionInvoked(const QDBusMessage& message);
     void onNotificationClosed(const QDBusMessage& message);
+    void onActivationToken(const QDBusMessage& message);
 
 private:
     struct Tracked
@@ -101,6 +107,7 @@ private:
         QString uid;
         bool failed = false;
         QString address; // what the second button opens; empty when there is none
+        QString activationToken; // sent by the server just before an action
         quint64 order = 0;
     };
 
