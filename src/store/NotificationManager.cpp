@@ -5,6 +5,7 @@
 #include <QCoroDBusPendingCall>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QDBusServiceWatcher>
 #include <QPointer>
 #include <QStringList>
 #include <QVariantMap>
@@ -65,6 +66,10 @@ NotificationManager::NotificationManager(SettingsManager& settings, std::optiona
                        SLOT(onNotificationClosed(QDBusMessage)));
         m_bus->connect(QString(), serverPath, serverInterface, u"ActivationToken"_s, this,
                        SLOT(onActivationToken(QDBusMessage)));
+        m_serverWatcher = new QDBusServiceWatcher(serverService, *m_bus, QDBusServiceWatcher::WatchForRegistration, this);
+        connect(m_serverWatcher, &QDBusServiceWatcher::serviceRegistered, this, [this] {
+            [[maybe_unused]] QCoro::Task<> check = checkAuthorization();
+        });
     }
     // Dropping the unfinished task lets it run on and free itself when the answer comes.
     [[maybe_unused]] QCoro::Task<> check = checkAuthorization();
@@ -80,7 +85,9 @@ QCoro::Task<> NotificationManager::checkAuthorization()
     }
     const quint64 check = ++m_checks;
     const QPointer<NotificationManager> self(this);
-    // Also starts a server that the bus can activate.
+    // Also starts a server that the bus can activate. Never waited for on the way: an activation
+    // whose program never takes the name (an activation file of another desktop's server) holds
+    // the answer for the bus's whole start timeout.
     const QDBusMessage call =
         QDBusMessage::createMethodCall(serverService, serverPath, serverInterface, u"GetCapabilities"_s);
     const QDBusPendingCall pending = m_bus->asyncCall(call);

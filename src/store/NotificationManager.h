@@ -12,6 +12,8 @@
 #include <QUrl>
 #include <optional>
 
+class QDBusServiceWatcher;
+
 namespace quorvane {
 
 class SettingsManager;
@@ -120,6 +122,9 @@ private:
     // The server renders markup in bodies, so outside text must be escaped for it.
     bool m_bodyMarkup = false;
     bool m_actions = false;
+    // A server that comes later (after a start that found none, or after an activation that gave
+    // up) is asked at once.
+    QDBusServiceWatcher* m_serverWatcher = nullptr;
     // By the id the server answered with.
     QHash<quint32, Tracked> m_tracked;
     quint64 m_posted = 0;

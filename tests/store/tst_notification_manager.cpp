@@ -56,7 +56,7 @@ private Q_SLOTS:
     void actionsOnlyFromTheServerThatPosted();
     void activationTokenGoesWithTheClick();
 
-    void noServerUntilRequested();
+    void serverThatComesLaterIsAsked();
     void serverGoneOnRequest();
     void newestCheckWins();
     void destroyedWhileCheckPending();
@@ -534,7 +534,7 @@ void NotificationManagerTest::activationTokenGoesWithTheClick()
     QCOMPARE(heard.last(), u"open dpl_1"_s);
 }
 
-void NotificationManagerTest::noServerUntilRequested()
+void NotificationManagerTest::serverThatComesLaterIsAsked()
 {
     m_recorder->stop();
     enableAll();
@@ -543,11 +543,11 @@ void NotificationManagerTest::noServerUntilRequested()
     run(manager.checkAuthorization());
     QVERIFY(!manager.isAuthorized());
 
-    // A server that turned up since is not used before it has been asked.
-    QVERIFY(m_recorder->start());
+    // Nothing is kept for a server that is not there yet.
     manager.notify(u"my-app"_s, DeploymentState::Error, u"Not shown"_s, std::nullopt);
-    run(manager.requestAuthorization());
-    QVERIFY(manager.isAuthorized());
+    // One that turns up is asked without anyone requesting it, and used from its answer on.
+    QVERIFY(m_recorder->start());
+    QTRY_VERIFY(manager.isAuthorized());
     // Every check assigns, and signals, whatever it found.
     QCOMPARE(changed.size(), 2);
 
