@@ -307,6 +307,13 @@ for round in 1 2; do
 done
 no_popup || fail "a single click opened the popup"
 echo "after a double click, a single click still shows (and hides) the menu"
+# A right click shows the same menu.
+click "$click_x" "$click_y" 3
+wait_for 5 menu_open || fail "a right click did not show the menu"
+click "$click_x" "$click_y" 3
+wait_for 5 menu_closed || fail "a second right click did not close the menu"
+no_popup || fail "a right click opened the popup"
+sleep 1
 
 # A click on another window closes it.
 click "$click_x" "$click_y" 1 2
