@@ -9,21 +9,8 @@ Item {
     property string state
     property real size: 10
 
-    readonly property color color: {
-        switch (dot.state) {
-        case "BUILDING":
-        case "INITIALIZING":
-            return Theme.buildingAmber
-        case "READY":
-            return Theme.successGreen
-        case "ERROR":
-        case "BLOCKED":
-            return Theme.failedDot
-        default:
-            return Theme.neutralDot
-        }
-    }
-    readonly property bool pulses: state === "BUILDING" || state === "INITIALIZING" || state === "QUEUED"
+    readonly property color color: Theme.stateColor(dot.state, Theme.dark)
+    readonly property bool pulses: Theme.statePulses(dot.state)
     readonly property bool pulsing: pulseLoader.item !== null && pulseLoader.item.running
 
     implicitWidth: size

@@ -72,23 +72,7 @@ QString loadIconFont()
 
 QString stateTitle(DeploymentState state)
 {
-    switch (state) {
-    case DeploymentState::Building:
-        return u"Building"_s;
-    case DeploymentState::Error:
-        return u"Error"_s;
-    case DeploymentState::Initializing:
-        return u"Initializing"_s;
-    case DeploymentState::Queued:
-        return u"Queued"_s;
-    case DeploymentState::Ready:
-        return u"Ready"_s;
-    case DeploymentState::Canceled:
-        return u"Canceled"_s;
-    case DeploymentState::Blocked:
-        return u"Blocked"_s;
-    }
-    return {};
+    return stateInfo(state).title;
 }
 
 Theme::Theme(Appearance& appearance, QObject* parent)
@@ -137,6 +121,41 @@ QString Theme::stateTitle(const QString& rawState)
 {
     const auto state = deploymentStateFromRaw(rawState);
     return state ? quorvane::stateTitle(*state) : QString();
+}
+
+QColor Theme::stateColor(StateColor role, bool dark)
+{
+    switch (role) {
+    case StateColor::Building:
+        // F5A623 is 2.03 : 1 on white.
+        return adaptiveColor(u"C27C09", u"F5A623").resolved(dark);
+    case StateColor::Ready:
+        return quorvane::successGreen().resolved(dark);
+    case StateColor::Failed:
+        return adaptiveColor(u"EE0000", u"FF0000").resolved(dark);
+    case StateColor::Neutral:
+        break;
+    }
+    // EAEAEA / 333333 were 1.20 and 1.57 : 1 on the page.
+    return adaptiveColor(u"8C8C8C", u"666666").resolved(dark);
+}
+
+QColor Theme::stateColor(const QString& rawState, bool dark)
+{
+    const auto state = deploymentStateFromRaw(rawState);
+    return stateColor(state ? stateInfo(*state).color : StateColor::Neutral, dark);
+}
+
+bool Theme::statePulses(const QString& rawState)
+{
+    const auto state = deploymentStateFromRaw(rawState);
+    return state && stateInfo(*state).unfinished;
+}
+
+bool Theme::stateInProgress(const QString& rawState)
+{
+    const auto state = deploymentStateFromRaw(rawState);
+    return state && stateInfo(*state).inProgress;
 }
 
 } // namespace quorvane

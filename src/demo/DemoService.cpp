@@ -1,5 +1,7 @@
 #include "demo/DemoService.h"
 
+#include "simulator/ServiceStates.h"
+
 #include <QSet>
 #include <algorithm>
 #include <array>
@@ -20,11 +22,6 @@ constexpr qint64 hour = 60 * minute;
 constexpr double productionShare = 0.35;
 constexpr double historyProductionShare = 0.4;
 constexpr double cliShare = 0.1;
-
-bool isUnfinished(const QString& state)
-{
-    return state == "QUEUED"_L1 || state == "INITIALIZING"_L1 || state == "BUILDING"_L1;
-}
 
 const QStringList& commitMessages()
 {
@@ -336,7 +333,7 @@ void DemoService::dropOldGenerated()
     QSet<QString> liveFound;
     for (auto it = m_generated.rbegin(); it != m_generated.rend(); ++it) {
         const QString state = m_sim.deploymentState(it->uid);
-        if (isUnfinished(state)) {
+        if (simulator::isInProgress(state)) {
             keep.insert(it->uid);
         } else if (it->production && state == "READY"_L1 && !liveFound.contains(it->projectId)) {
             keep.insert(it->uid);

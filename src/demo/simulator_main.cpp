@@ -27,8 +27,15 @@ int main(int argc, char** argv)
         u"log"_s,
         u"Append every request (method, target, headers with the token masked, body) to FILE, one JSON object a line."_s,
         u"FILE"_s);
+    QStringList limited;
+    for (const ApiSimulator::RouteSpec& route : ApiSimulator::routes()) {
+        if (route.rateLimited)
+            limited << route.method + u' ' + route.path;
+    }
     const QCommandLineOption rateOption(
-        u"rate-limit"_s, u"Allow each route N requests a minute, then answer 429 as the service does."_s,
+        u"rate-limit"_s,
+        u"Allow each of these routes N requests a minute, then answer 429 as the service does: "_s +
+            limited.join(u", "_s) + u'.',
         u"N"_s);
     parser.addOption(portOption);
     parser.addOption(seedOption);
@@ -67,11 +74,10 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "Invalid rate limit: %s\n", qPrintable(parser.value(rateOption)));
             return 2;
         }
-        using Route = ApiSimulator::Route;
-        for (Route route :
-             {Route::User, Route::Teams, Route::Projects, Route::Deployments, Route::Cancel, Route::Redeploy,
-              Route::Deployment, Route::Delete, Route::Team, Route::Project, Route::ProjectsV10})
-            demo.simulator().setRateLimit(route, perMinute, 60'000);
+        for (const ApiSimulator::RouteSpec& route : ApiSimulator::routes()) {
+            if (route.rateLimited)
+                demo.simulator().setRateLimit(route.route, perMinute, 60'000);
+        }
     }
     if (!demo.start(quint16(port))) {
         std::fprintf(stderr, "Cannot listen on 127.0.0.1:%u\n", port);

@@ -1,22 +1,10 @@
 #include "model/Deployment.h"
 
-#include <array>
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace quorvane {
 
 namespace {
-
-constexpr std::array<std::pair<DeploymentState, QLatin1StringView>, 7> rawStrings{{
-    {DeploymentState::Building, "BUILDING"_L1},
-    {DeploymentState::Error, "ERROR"_L1},
-    {DeploymentState::Initializing, "INITIALIZING"_L1},
-    {DeploymentState::Queued, "QUEUED"_L1},
-    {DeploymentState::Ready, "READY"_L1},
-    {DeploymentState::Canceled, "CANCELED"_L1},
-    {DeploymentState::Blocked, "BLOCKED"_L1},
-}};
 
 std::optional<DeploymentState> stateFromValue(const QJsonValue& value)
 {
@@ -70,36 +58,16 @@ DeploymentCreator decodeCreator(ObjectReader& reader)
 
 } // namespace
 
-bool isUnfinished(DeploymentState state)
-{
-    switch (state) {
-    case DeploymentState::Building:
-    case DeploymentState::Initializing:
-    case DeploymentState::Queued:
-        return true;
-    case DeploymentState::Error:
-    case DeploymentState::Ready:
-    case DeploymentState::Canceled:
-    case DeploymentState::Blocked:
-        break;
-    }
-    return false;
-}
-
 QString rawString(DeploymentState state)
 {
-    for (const auto& [value, raw] : rawStrings) {
-        if (value == state)
-            return raw;
-    }
-    return {};
+    return stateInfo(state).raw;
 }
 
 std::optional<DeploymentState> deploymentStateFromRaw(QStringView raw)
 {
-    for (const auto& [value, string] : rawStrings) {
-        if (raw == string)
-            return value;
+    for (const DeploymentStateInfo& row : deploymentStates) {
+        if (raw == row.raw)
+            return row.state;
     }
     return std::nullopt;
 }

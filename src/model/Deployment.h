@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/DeploymentState.h"
 #include "model/JsonReader.h"
 
 #include <QHashFunctions>
@@ -9,25 +10,10 @@
 
 namespace quorvane {
 
-enum class DeploymentState
-{
-    Building,
-    Error,
-    Initializing,
-    Queued,
-    Ready,
-    Canceled,
-    Blocked
-};
-
 // The service's raw string of a state, e.g. "BUILDING".
 [[nodiscard]] QString rawString(DeploymentState state);
-// Exact, case-sensitive match of one of the seven raw strings.
-[[nodiscard]] std::optional<DeploymentState> deploymentStateFromRaw(QStringView raw);
 // The raw state of a deployment that no longer exists; not one of the seven.
 inline constexpr QLatin1StringView deletedRawState{"DELETED"};
-// Queued, initializing or building: on its way, and still cancelable.
-[[nodiscard]] bool isUnfinished(DeploymentState state);
 
 inline size_t qHash(DeploymentState state, size_t seed = 0) noexcept
 {

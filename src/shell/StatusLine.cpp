@@ -1,5 +1,7 @@
 #include "shell/StatusLine.h"
 
+#include "model/DeploymentState.h"
+
 #include <QJsonDocument>
 
 using namespace Qt::StringLiterals;
@@ -19,9 +21,13 @@ QString oneLine(QString text)
     return text.trimmed();
 }
 
-// "BUILDING" -> "Building".
+// "BUILDING" -> "Building". The text comes from another instance over the bus, which may be of a
+// version that knows a state this one does not: that is worded from its raw text.
 QString stateWord(const QString& raw)
 {
+    if (const auto state = deploymentStateFromRaw(raw)) {
+        return stateInfo(*state).statusWord;
+    }
     if (raw.isEmpty()) {
         return raw;
     }

@@ -32,6 +32,9 @@ class ApiSimulator : public QObject
 {
     Q_OBJECT
 
+    struct Answer;
+    struct RouteCall;
+
 public:
     enum class TokenKind
     {
@@ -39,6 +42,7 @@ public:
         Scoped,
         Revoked
     };
+    // A route's method and path are in routes().
     enum class Route
     {
         User,
@@ -47,13 +51,31 @@ public:
         Deployments,
         Cancel,
         Redeploy,
-        Deployment, // GET /v13/deployments/{idOrUrl}
-        Delete,     // DELETE /v13/deployments/{id}
-        Team,       // GET /v2/teams/{teamId}
-        Project,    // GET /v9/projects/{idOrName}
-        ProjectsV10, // GET /v10/projects
-        Events // GET /v3/deployments/{idOrUrl}/events
+        Deployment,
+        Delete,
+        Team,
+        Project,
+        ProjectsV10,
+        Events
     };
+
+    // One route of the simulated service. Its table, routes(), is what requests are matched
+    // against and answered by, what --rate-limit spends and what docs/simulator-routes.md lists.
+    struct RouteSpec
+    {
+        Route route;
+        QLatin1StringView method;
+        QLatin1StringView path; // "{name}" stands for one path segment
+        // --rate-limit gives it a budget.
+        bool rateLimited;
+        // The team parameter is read, and its refusals answered, before the handler.
+        bool scoped;
+        Answer (*handler)(ApiSimulator& sim, const RouteCall& call);
+    };
+    static const std::vector<RouteSpec>& routes();
+    // The route of a request and its path's {name} segment.
+    [[nodiscard]] static std::optional<std::pair<Route, QString>> match(const QByteArray& method,
+                                                                        const QString& path);
 
     // What to do instead of (or to) the normal answer of a route.
     //
@@ -387,6 +409,15 @@ private:
         QPointer<QTcpSocket> socket;
         QByteArray bytes;
     };
+    // What a route's handler is given.
+    struct RouteCall
+    {
+        const LoggedRequest& request;
+        const QString& query;
+        QString segment; // the path's {name}, as sent
+        QString account; // the scope's, for a scoped route
+    };
+
     // The account a request may act on, or the error to answer.
     struct Scope
     {
@@ -400,6 +431,7 @@ private:
     [[nodiscard]] std::optional<Answer> checkToken(Route route, const LoggedRequest& request) const;
     [[nodiscard]] Scope scopeOf(const LoggedRequest& request, const QString& query) const;
     Answer answer(Route route, const LoggedRequest& request, const QString& path, const QString& query);
+    Answer listTeams() const;
     Answer listDeployments(const QString& account, const QString& query);
     Answer listProjects(const QString& account, const QString& query);
     Answer cancel(const QString& account, const QString& uid);

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QUrlQuery>
 #include <algorithm>
 #include <limits>
@@ -196,57 +197,105 @@ ApiSimulator::Scope ApiSimulator::scopeOf(const LoggedRequest& request, const QS
     return team && team->limitedBy.isEmpty() ? Scope{*teamId, {}} : forbidden();
 }
 
+namespace {
+
+// "/v2/teams/{teamId}" as "^/v2/teams/([^/]+)$".
+QRegularExpression pathPattern(QLatin1StringView path)
+{
+    static const QRegularExpression segment(QStringLiteral("\\{[^}]*\\}"));
+    const QStringList literals = QString(path).split(segment);
+    QStringList escaped;
+    for (const QString& literal : literals)
+        escaped << QRegularExpression::escape(literal);
+    return QRegularExpression(u"^"_s + escaped.join(u"([^/]+)"_s) + u"$"_s);
+}
+
+} // namespace
+
+std::optional<std::pair<ApiSimulator::Route, QString>> ApiSimulator::match(const QByteArray& method,
+                                                                           const QString& path)
+{
+    static const std::vector<QRegularExpression> patterns = [] {
+        std::vector<QRegularExpression> compiled;
+        for (const RouteSpec& r : routes())
+            compiled.push_back(pathPattern(r.path));
+        return compiled;
+    }();
+    for (size_t i = 0; i < routes().size(); ++i) {
+        if (method != QByteArrayView(routes()[i].method))
+            continue;
+        const QRegularExpressionMatch m = patterns[i].match(path);
+        if (m.hasMatch())
+            return std::pair(routes()[i].route, m.captured(1));
+    }
+    return std::nullopt;
+}
+
+const std::vector<ApiSimulator::RouteSpec>& ApiSimulator::routes()
+{
+    using C = const RouteCall&;
+    using S = ApiSimulator&;
+    // Matched in this order; the first route whose method and path fit answers.
+    static const std::vector<RouteSpec> table{
+        {Route::User, "GET"_L1, "/v2/user"_L1, true, false,
+         [](S s, C) {
+             Answer a;
+             a.json = QJsonObject{{u"user"_s, s.userJson()}};
+             return a;
+         }},
+        {Route::Teams, "GET"_L1, "/v2/teams"_L1, true, false, [](S s, C) { return s.listTeams(); }},
+        {Route::Team, "GET"_L1, "/v2/teams/{teamId}"_L1, true, false,
+         [](S s, C c) { return s.getTeam(c.request, c.segment); }},
+        {Route::Projects, "GET"_L1, "/v9/projects"_L1, true, true,
+         [](S s, C c) { return s.listProjects(c.account, c.query); }},
+        {Route::ProjectsV10, "GET"_L1, "/v10/projects"_L1, true, true,
+         [](S s, C c) { return s.listProjects(c.account, c.query); }},
+        {Route::Project, "GET"_L1, "/v9/projects/{idOrName}"_L1, true, true,
+         [](S s, C c) { return s.getProject(c.account, c.segment); }},
+        {Route::Deployments, "GET"_L1, "/v6/deployments"_L1, true, true,
+         [](S s, C c) { return s.listDeployments(c.account, c.query); }},
+        {Route::Deployment, "GET"_L1, "/v13/deployments/{idOrUrl}"_L1, true, true,
+         [](S s, C c) { return s.getDeployment(c.account, c.segment); }},
+        {Route::Delete, "DELETE"_L1, "/v13/deployments/{id}"_L1, true, true,
+         [](S s, C c) { return s.deleteDeployment(c.account, c.segment, c.query); }},
+        {Route::Cancel, "PATCH"_L1, "/v12/deployments/{id}/cancel"_L1, true, true,
+         [](S s, C c) { return s.cancel(c.account, QUrl::fromPercentEncoding(c.segment.toUtf8())); }},
+        {Route::Redeploy, "POST"_L1, "/v13/deployments"_L1, true, true,
+         [](S s, C c) { return s.redeploy(c.account, c.request.body); }},
+        {Route::Events, "GET"_L1, "/v3/deployments/{idOrUrl}/events"_L1, true, true,
+         [](S s, C c) { return s.deploymentEvents(c.account, c.segment, c.query); }},
+    };
+    return table;
+}
+
+ApiSimulator::Answer ApiSimulator::listTeams() const
+{
+    QJsonArray teams;
+    for (const Team& t : m_teams)
+        teams.append(teamJson(t));
+    Answer a;
+    a.json = QJsonObject{
+        {u"teams"_s, teams},
+        {u"pagination"_s, QJsonObject{{u"count"_s, teams.size()}, {u"next"_s, QJsonValue()}, {u"prev"_s, QJsonValue()}}}};
+    return a;
+}
+
 ApiSimulator::Answer ApiSimulator::answer(Route route, const LoggedRequest& request, const QString& path,
                                           const QString& query)
 {
-    switch (route) {
-    case Route::User: {
-        Answer a;
-        a.json = QJsonObject{{u"user"_s, userJson()}};
-        return a;
-    }
-    case Route::Teams: {
-        QJsonArray teams;
-        for (const Team& t : m_teams)
-            teams.append(teamJson(t));
-        Answer a;
-        a.json = QJsonObject{
-            {u"teams"_s, teams},
-            {u"pagination"_s,
-             QJsonObject{{u"count"_s, teams.size()}, {u"next"_s, QJsonValue()}, {u"prev"_s, QJsonValue()}}}};
-        return a;
-    }
-    case Route::Team:
-        return getTeam(request, teamPath().match(path).captured(1));
-    default:
-        break;
-    }
-
-    const Scope scope = scopeOf(request, query);
-    if (scope.error)
-        return *scope.error;
-    switch (route) {
-    case Route::Projects:
-    case Route::ProjectsV10:
-        return listProjects(scope.account, query);
-    case Route::Project:
-        return getProject(scope.account, projectPath().match(path).captured(1));
-    case Route::Deployment:
-        return getDeployment(scope.account, deploymentPath().match(path).captured(1));
-    case Route::Delete:
-        return deleteDeployment(scope.account, deploymentPath().match(path).captured(1), query);
-    case Route::Deployments:
-        return listDeployments(scope.account, query);
-    case Route::Cancel:
-        return cancel(scope.account,
-                      QUrl::fromPercentEncoding(cancelPath().match(path).captured(1).toUtf8()));
-    case Route::Redeploy:
-        return redeploy(scope.account, request.body);
-    case Route::Events:
-        return deploymentEvents(scope.account, eventsPath().match(path).captured(1), query);
-    default:
+    const auto matched = match(request.method, path);
+    const auto spec = std::find_if(routes().begin(), routes().end(),
+                                   [&](const RouteSpec& r) { return r.route == route; });
+    if (!matched || matched->first != route || spec == routes().end())
         return envelope(404, u"not_found"_s, u"The requested API endpoint was not found."_s);
+    RouteCall call{request, query, matched->second, {}};
+    if (spec->scoped) {
+        const Scope scope = scopeOf(request, query);
+        if (scope.error)
+            return *scope.error;
+        call.account = scope.account;
     }
+    return spec->handler(*this, call);
 }
 
 namespace {

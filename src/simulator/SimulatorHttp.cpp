@@ -512,33 +512,8 @@ void ApiSimulator::handle(const LoggedRequest& received, QTcpSocket* socket)
 
 std::optional<ApiSimulator::Route> ApiSimulator::routeOf(const QByteArray& method, const QString& path) const
 {
-    if (method == "GET") {
-        if (path == "/v2/user"_L1)
-            return Route::User;
-        if (path == "/v2/teams"_L1)
-            return Route::Teams;
-        if (path == "/v9/projects"_L1)
-            return Route::Projects;
-        if (path == "/v6/deployments"_L1)
-            return Route::Deployments;
-        if (path == "/v10/projects"_L1)
-            return Route::ProjectsV10;
-        if (deploymentPath().match(path).hasMatch())
-            return Route::Deployment;
-        if (teamPath().match(path).hasMatch())
-            return Route::Team;
-        if (projectPath().match(path).hasMatch())
-            return Route::Project;
-        if (eventsPath().match(path).hasMatch())
-            return Route::Events;
-    } else if (method == "DELETE" && deploymentPath().match(path).hasMatch()) {
-        return Route::Delete;
-    } else if (method == "PATCH" && cancelPath().match(path).hasMatch()) {
-        return Route::Cancel;
-    } else if (method == "POST" && path == "/v13/deployments"_L1) {
-        return Route::Redeploy;
-    }
-    return std::nullopt;
+    const auto matched = match(method, path);
+    return matched ? std::optional(matched->first) : std::nullopt;
 }
 
 std::optional<ApiSimulator::Answer> ApiSimulator::checkToken(Route route, const LoggedRequest& request) const

@@ -1,16 +1,10 @@
 #pragma once
 
+#include "model/DeploymentState.h"
+
 #include <QObject>
 
 namespace quorvane {
-
-// What the tray icon shows, from the newest deployment.
-enum class MenuBarIconState
-{
-    Normal,
-    Building,
-    Error
-};
 
 // The process-wide message board between the store, the preferences and the tray icon.
 //

@@ -2,7 +2,6 @@
 
 #include "storage/MessageCenter.h"
 
-#include <QVariant>
 
 namespace quorvane {
 namespace {
@@ -66,28 +65,23 @@ SettingsManager::SettingsManager(std::unique_ptr<QSettings> settings, MessageCen
     : QObject(parent), m_settings(std::move(settings)), m_messages(messages)
 {
     // First start: every key gets its value once; a key that holds anything, of any type, is kept.
-    const std::pair<QLatin1StringView, QVariant> firstStart[] = {
-        {notificationsEnabledKey, true}, {notifyOnSuccessKey, false}, {notifyOnFailureKey, true},
-        {dynamicMenuBarIconKey, true},   {refreshIntervalKey, 10.0},
-        {trayIconColorKey, QStringLiteral("auto")},
-    };
     bool wrote = false;
-    for (const auto& [key, value] : firstStart) {
+    const auto firstStart = [&](QLatin1StringView key, const QVariant& value) {
         if (!m_settings->contains(key)) {
             m_settings->setValue(key, value);
             wrote = true;
         }
-    }
+    };
+#define QUORVANE_SETTING_FIRST_START(T, name, Cap, init, kind) firstStart(name##Key, SettingCodec<T>::store(init));
+    QUORVANE_SETTINGS(QUORVANE_SETTING_FIRST_START)
+#undef QUORVANE_SETTING_FIRST_START
     if (wrote) {
         m_settings->sync();
     }
 
-    m_notificationsEnabled = m_settings->value(notificationsEnabledKey).toBool();
-    m_notifyOnSuccess = m_settings->value(notifyOnSuccessKey).toBool();
-    m_notifyOnFailure = m_settings->value(notifyOnFailureKey).toBool();
-    m_dynamicMenuBarIcon = m_settings->value(dynamicMenuBarIconKey).toBool();
-    m_refreshInterval = m_settings->value(refreshIntervalKey).toDouble();
-    m_trayIconColor = trayIconColorFromText(m_settings->value(trayIconColorKey).toString());
+#define QUORVANE_SETTING_READ(T, name, Cap, init, kind) m_##name = SettingCodec<T>::load(m_settings->value(name##Key));
+    QUORVANE_SETTINGS(QUORVANE_SETTING_READ)
+#undef QUORVANE_SETTING_READ
 }
 
 SettingsManager::~SettingsManager() = default;
@@ -97,45 +91,30 @@ QString SettingsManager::fileName() const
     return m_settings->fileName();
 }
 
-void SettingsManager::setNotificationsEnabled(bool enabled)
-{
-    assign(m_notificationsEnabled, notificationsEnabledKey, enabled,
-           &SettingsManager::notificationsEnabledChanged);
-}
-
-void SettingsManager::setNotifyOnSuccess(bool enabled)
-{
-    assign(m_notifyOnSuccess, notifyOnSuccessKey, enabled, &SettingsManager::notifyOnSuccessChanged);
-}
-
-void SettingsManager::setNotifyOnFailure(bool enabled)
-{
-    assign(m_notifyOnFailure, notifyOnFailureKey, enabled, &SettingsManager::notifyOnFailureChanged);
-}
-
-void SettingsManager::setDynamicMenuBarIcon(bool enabled)
-{
-    assign(m_dynamicMenuBarIcon, dynamicMenuBarIconKey, enabled, &SettingsManager::dynamicMenuBarIconChanged);
-    m_messages.postMenuBarIconSettingChanged();
-}
-
-void SettingsManager::setTrayIconColor(TrayIconColor color)
-{
-    m_trayIconColor = color;
-    m_settings->setValue(trayIconColorKey, trayIconColorText(color));
-    m_settings->sync();
-    Q_EMIT trayIconColorChanged();
-    m_messages.postMenuBarIconSettingChanged();
-}
-
-void SettingsManager::assign(bool& field, QLatin1StringView key, bool value,
-                             void (SettingsManager::*changed)())
+template <class T>
+void SettingsManager::assign(T& field, QLatin1StringView key, T value, void (SettingsManager::*changed)(),
+                             bool redraw)
 {
     field = value;
     // Written through at once: the process may be ended from the settings page at any moment.
-    m_settings->setValue(key, value);
+    m_settings->setValue(key, SettingCodec<T>::store(value));
     m_settings->sync();
     Q_EMIT(this->*changed)();
+    if (redraw) {
+        m_messages.postMenuBarIconSettingChanged();
+    }
 }
+
+#define QUORVANE_SETTING_SETTER_BODY(T, name, Cap, redraw)                                            \
+    void SettingsManager::set##Cap(T value)                                                           \
+    {                                                                                                  \
+        assign(m_##name, name##Key, value, &SettingsManager::name##Changed, redraw);                   \
+    }
+#define QUORVANE_SETTING_DEFINE_Notify(T, name, Cap) QUORVANE_SETTING_SETTER_BODY(T, name, Cap, false)
+#define QUORVANE_SETTING_DEFINE_Redraw(T, name, Cap) QUORVANE_SETTING_SETTER_BODY(T, name, Cap, true)
+#define QUORVANE_SETTING_DEFINE_RedrawAsText(T, name, Cap) QUORVANE_SETTING_SETTER_BODY(T, name, Cap, true)
+#define QUORVANE_SETTING_DEFINE_AtStart(T, name, Cap)
+#define QUORVANE_SETTING_DEFINE(T, name, Cap, init, kind) QUORVANE_SETTING_DEFINE_##kind(T, name, Cap)
+QUORVANE_SETTINGS(QUORVANE_SETTING_DEFINE)
 
 } // namespace quorvane

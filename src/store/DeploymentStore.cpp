@@ -394,12 +394,8 @@ void DeploymentStore::detectChanges(const QList<Deployment>& page)
 {
     for (const Deployment& deployment : page) {
         const auto previous = m_previousDeploymentStates.constFind(deployment.uid);
-        if (previous != m_previousDeploymentStates.constEnd() && *previous != deployment.state &&
-            m_settings.notificationsEnabled()) {
-            const bool announce =
-                (deployment.state == DeploymentState::Ready && m_settings.notifyOnSuccess()) ||
-                (deployment.state == DeploymentState::Error && m_settings.notifyOnFailure());
-            if (announce) {
+        if (previous != m_previousDeploymentStates.constEnd() && *previous != deployment.state) {
+            if (wantsNotice(m_settings, deployment.state)) {
                 std::optional<QString> message;
                 if (deployment.meta) {
                     message = deployment.meta->githubCommitMessage;
@@ -619,14 +615,7 @@ MenuBarIconState DeploymentStore::menuBarStateFor(const QList<Deployment>& deplo
     if (deployments.isEmpty()) {
         return MenuBarIconState::Normal;
     }
-    const DeploymentState newest = deployments.constFirst().state;
-    if (isUnfinished(newest)) {
-        return MenuBarIconState::Building;
-    }
-    if (newest == DeploymentState::Error || newest == DeploymentState::Blocked) {
-        return MenuBarIconState::Error;
-    }
-    return MenuBarIconState::Normal;
+    return stateInfo(deployments.constFirst().state).icon;
 }
 
 void DeploymentStore::updateMenuBarState()

@@ -114,36 +114,34 @@ QCoro::Task<> NotificationManager::requestAuthorization()
     co_await checkAuthorization();
 }
 
+bool wantsNotice(const SettingsManager& settings, DeploymentState state)
+{
+    if (!settings.notificationsEnabled()) {
+        return false;
+    }
+    switch (stateInfo(state).notice) {
+    case StateNotice::Ready:
+        return settings.notifyOnSuccess();
+    case StateNotice::Failed:
+        return settings.notifyOnFailure();
+    case StateNotice::None:
+        break;
+    }
+    return false;
+}
+
 void NotificationManager::notify(const QString& name, DeploymentState state,
                                  const std::optional<QString>& commitMessage,
                                  const std::optional<QString>& url, const std::optional<Target>& target)
 {
-    if (!m_bus || !m_authorized || !m_settings.notificationsEnabled()) {
+    if (!m_bus || !m_authorized || !wantsNotice(m_settings, state)) {
         return;
     }
 
-    QString title;
-    uchar urgency = normalUrgency;
-    QString sound;
-    switch (state) {
-    case DeploymentState::Error:
-        if (!m_settings.notifyOnFailure()) {
-            return;
-        }
-        title = failedTitle;
-        urgency = criticalUrgency;
-        sound = u"dialog-warning"_s;
-        break;
-    case DeploymentState::Ready:
-        if (!m_settings.notifyOnSuccess()) {
-            return;
-        }
-        title = readyTitle;
-        sound = u"message-new-instant"_s;
-        break;
-    default:
-        return;
-    }
+    const bool failed = stateInfo(state).notice == StateNotice::Failed;
+    const QString title = failed ? failedTitle : readyTitle;
+    const uchar urgency = failed ? criticalUrgency : normalUrgency;
+    const QString sound = failed ? u"dialog-warning"_s : u"message-new-instant"_s;
 
     QString body = bodyText(name, commitMessage);
     // Commit messages are anybody's text: on a server that renders markup they must not add
@@ -166,7 +164,7 @@ void NotificationManager::notify(const QString& name, DeploymentState state,
     Tracked tracked;
     if (m_actions && target && !target->uid.isEmpty()) {
         tracked.uid = target->uid;
-        tracked.failed = state == DeploymentState::Error;
+        tracked.failed = failed;
         tracked.address = tracked.failed ? httpsAddress(target->inspectorUrl.value_or(QString()))
                                          : httpsAddress(url.value_or(QString()));
         actions << QString(defaultAction) << (tracked.failed ? u"Show Build Log"_s : u"Show Deployment"_s);

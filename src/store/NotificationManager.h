@@ -18,6 +18,10 @@ namespace quorvane {
 
 class SettingsManager;
 
+// A change into this state is announced under the user's preferences: notifications at all, and
+// the switch of its kind.
+[[nodiscard]] bool wantsNotice(const SettingsManager& settings, DeploymentState state);
+
 // Desktop notifications through the freedesktop notification service on the session bus.
 //
 // "Authorized" means a notification server answers on the bus; there is no permission prompt on

@@ -4,6 +4,7 @@
 // scripts/screenshots.sh, which gives it a private session bus and home.
 #include "components/Appearance.h"
 #include "components/IconFont.h"
+#include "components/InterfaceFont.h"
 #include "components/SoftwareRendering.h"
 #include "demo/DemoService.h"
 #include "shell/AppDelegate.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv)
     preferMappedIconFont();
     useSoftwareRendering();
     QApplication app(argc, argv);
+    useInterfaceFont();
     QCoreApplication::setOrganizationName(u"Quorvane"_s);
     QCoreApplication::setApplicationName(u"Quorvane"_s);
     QGuiApplication::setQuitOnLastWindowClosed(false);

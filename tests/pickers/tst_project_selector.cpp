@@ -393,8 +393,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("dark");
         QTest::addColumn<QColor>("fill");
         QTest::addColumn<QColor>("border");
-        QTest::newRow("light") << false << QColor(0xF2, 0xF2, 0xF2) << QColor(0xEB, 0xEB, 0xEB);
-        QTest::newRow("dark") << true << QColor(0x1A, 0x1A, 0x1A) << QColor(0x2E, 0x2E, 0x2E);
+        QTest::newRow("light") << false << QColor(0xF2, 0xF2, 0xF2) << QColor(0x94, 0x94, 0x94);
+        QTest::newRow("dark") << true << QColor(0x1A, 0x1A, 0x1A) << QColor(0x5D, 0x5D, 0x5D);
     }
     void pillLook()
     {

@@ -24,7 +24,7 @@ Rectangle {
 
     readonly property bool isHovered: hover.hovered
     readonly property string deploymentState: deployment ? deployment.state : ""
-    readonly property bool inProgress: deploymentState === "BUILDING" || deploymentState === "INITIALIZING"
+    readonly property bool inProgress: Theme.stateInProgress(deploymentState)
     // The live build time, kept while no timer runs; only shown while in progress.
     property string elapsedTime: ""
     readonly property string ageText: {

@@ -52,8 +52,7 @@ struct InFlight
 
 bool isRunning(std::optional<DeploymentState> state)
 {
-    return state == DeploymentState::Building || state == DeploymentState::Queued ||
-           state == DeploymentState::Initializing;
+    return state && isUnfinished(*state);
 }
 
 } // namespace

@@ -59,6 +59,8 @@ Item {
 
     FocusRing {
         controlRadius: toggle.height / 2
+        // The accent ring next to the blue of a switch that is on would read as part of it.
+        border.color: toggle.checked ? Theme.primaryText : Theme.focusRing
     }
 
     MouseArea {
