@@ -239,6 +239,44 @@ private Q_SLOTS:
         QCOMPARE(choiceOf(project), f.store->projects().at(0).name);
     }
 
+    // A bar made before the store has loaded anything lists what arrives later, and the projects
+    // of a team chosen afterwards: its menus follow every list the store assigns.
+    void menusFollowTheStore()
+    {
+        PickerFixture f(seedSample);
+        QVERIFY(f.store->teams().isEmpty());
+        QQuickItem* bar = f.showBar();
+        QVERIFY(bar);
+        QVERIFY(f.settle());
+        QQuickItem* team = pill(bar, u"teamPicker"_s);
+        QQuickItem* project = pill(bar, u"projectPicker"_s);
+        QVERIFY(team->isVisible());
+        QMenu* menu = openMenu(team);
+        QVERIFY(menu);
+        QCOMPARE(lines(*menu), u"Personal Account|-|Acme Inc.|nightly-labs"_s);
+        menu->close();
+
+        const auto names = [&f] {
+            QStringList out;
+            for (const Project& p : f.store->projects()) {
+                out << p.name;
+            }
+            return out;
+        };
+        const QStringList personal = names();
+        const auto labs = std::ranges::find(f.store->teams(), u"nightly-labs"_s, &Team::slug);
+        QVERIFY(labs != f.store->teams().cend());
+        f.store->selectTeam(*labs);
+        QVERIFY(f.settle());
+        const QStringList ofLabs = names();
+        QVERIFY(!ofLabs.isEmpty());
+        QVERIFY(ofLabs != personal);
+        menu = openMenu(project);
+        QVERIFY(menu);
+        QCOMPARE(lines(*menu), u"All Projects|-|"_s + ofLabs.join(u'|'));
+        menu->close();
+    }
+
     // Without teams only the project pill shows, at the leading edge; without projects its menu
     // has no divider.
     void withoutTeamsOnlyProjects()

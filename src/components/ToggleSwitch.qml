@@ -17,8 +17,7 @@ Item {
     activeFocusOnTab: true
 
     Accessible.role: Accessible.CheckBox
-    // Out of the accessibility tree while hidden or scrolled out of view.
-    Accessible.ignored: !visible || !InView.shown
+    Accessible.ignored: InView.hidden
     Accessible.name: label
     Accessible.checkable: true
     Accessible.checked: checked
@@ -26,13 +25,8 @@ Item {
     Accessible.onPressAction: toggle.toggled()
     Accessible.onToggleAction: toggle.toggled()
 
-    Keys.onPressed: event => {
-        if (event.key === Qt.Key_Space) {
-            event.accepted = true
-            if (!event.isAutoRepeat)
-                toggle.toggled()
-        }
-    }
+    PressKeys.keys: PressKeys.Space
+    PressKeys.onActivated: toggle.toggled()
 
     Rectangle {
         objectName: "track"
