@@ -12,6 +12,8 @@
 #include <QUrl>
 #include <optional>
 
+class QDBusServiceWatcher;
+
 namespace quorvane {
 
 class SettingsManager;
@@ -79,6 +81,8 @@ public:
     [[nodiscard]] int trackedCount() const { return int(m_tracked.size()); }
     // Kept at most: a server that never says a notification closed cannot make the table grow.
     static constexpr int maxTracked = 64;
+    // A longer activation token is not one: dropped.
+    static constexpr int maxActivationTokenLength = 1024;
 
     // The https address of a deployment's host name, or empty when it forms none.
     static QString httpsAddress(const QString& address);
@@ -94,12 +98,16 @@ Q_SIGNALS:
     // The user clicked a notification of that deployment; revealLog for a failure, whose page
     // should open at the build log's error.
     void deploymentActivated(const QString& uid, bool revealLog);
+    // Just before deploymentActivated: the activation token the server gave with the click, for
+    // the window that opens.
+    void activationTokenReceived(const QString& token);
     // The user asked for an address in the browser; always https.
     void openAddressRequested(const QUrl& address);
 
 private Q_SLOTS:
     void onActionInvoked(const QDBusMessage& message);
     void onNotificationClosed(const QDBusMessage& message);
+    void onActivationToken(const QDBusMessage& message);
 
 private:
     struct Tracked
@@ -108,6 +116,7 @@ private:
         QString uid;
         bool failed = false;
         QString address; // what the second button opens; empty when there is none
+        QString activationToken; // sent by the server just before an action
         quint64 order = 0;
     };
 
@@ -121,6 +130,9 @@ private:
     // The server renders markup in bodies, so outside text must be escaped for it.
     bool m_bodyMarkup = false;
     bool m_actions = false;
+    // A server that comes later (after a start that found none, or after an activation that gave
+    // up) is asked at once.
+    QDBusServiceWatcher* m_serverWatcher = nullptr;
     // By the id the server answered with.
     QHash<quint32, Tracked> m_tracked;
     quint64 m_posted = 0;
