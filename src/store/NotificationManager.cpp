@@ -1,5 +1,6 @@
 #include "store/NotificationManager.h"
 
+#include "model/DisplayText.h"
 #include "storage/SettingsManager.h"
 
 #include <QCoroDBusPendingCall>
@@ -272,6 +273,11 @@ QString NotificationManager::httpsAddress(const QString& address)
 }
 
 QString NotificationManager::bodyText(const QString& name, const std::optional<QString>& commitMessage)
+{
+    return displaytext::bounded(displaytext::oneLine(firstLine(name, commitMessage), true), maxBodyChars);
+}
+
+QString NotificationManager::firstLine(const QString& name, const std::optional<QString>& commitMessage)
 {
     if (!commitMessage) {
         return name;
