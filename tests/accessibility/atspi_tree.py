@@ -202,6 +202,76 @@ def tab_until(page, app, role, name, presses=25):
         fail(page, f"Tab never brought the {role} '{name}' on screen")
 
 
+def check_log(page, app, failed):
+    """The build log is one read-only, multi-line text holding every kept line in order, read by
+    line; its error lines are marked invalid and its warnings carry their own colour; the
+    description says where both are; no row or blank line is an object."""
+    logs = find(app, "text", "Build Log", showing_only=False)
+    if len(logs) != 1:
+        fail(page, f"{len(logs)} text objects 'Build Log', not one")
+        return
+    log = logs[0]
+    state = states(log)
+    for name, st in (("read-only", pyatspi.STATE_READ_ONLY), ("multi-line", pyatspi.STATE_MULTI_LINE),
+                     ("focusable", pyatspi.STATE_FOCUSABLE), ("showing", pyatspi.STATE_SHOWING)):
+        if not state.contains(st):
+            fail(page, f"the build log is not {name}")
+    if state.contains(pyatspi.STATE_EDITABLE):
+        fail(page, "the build log is editable")
+    text = log.queryText()
+    whole = text.getText(0, -1)
+    lines = whole.split("\n")
+    starts, got, offset = [], [], 0
+    while offset < text.characterCount:
+        line, start, end = text.getTextAtOffset(offset, pyatspi.TEXT_BOUNDARY_LINE_START)
+        if start != offset or end <= start:
+            fail(page, f"the line at {offset} runs {start}..{end}")
+            break
+        starts.append(start)
+        got.append(line[:-1] if line.endswith("\n") else line)
+        offset = end
+    if got != lines:
+        fail(page, f"read by line the log is {len(got)} lines, as a whole {len(lines)}")
+    print(f"    the log: {len(lines)} lines, '{lines[0]}' ... '{lines[-1]}'; description '{log.description}'")
+    if not lines[0].startswith("Running build in"):
+        fail(page, f"the log does not start at its first line: '{lines[0]}'")
+    last = 'Error: Command "npm run build" exited with 1' if failed else "Deployment completed"
+    if lines[-1] != last:
+        fail(page, f"the log does not end with '{last}': '{lines[-1]}'")
+    # More than the box shows at once (at most 17 rows): the lines out of view are there too.
+    if len(lines) <= 20:
+        fail(page, f"only {len(lines)} lines of the log are in the text")
+    def attributes_at(start):
+        pairs = text.getAttributes(start)[0]
+        return dict(p.split(":", 1) for p in pairs.split(";") if ":" in p)
+
+    marks = [attributes_at(start) for start in starts]
+    warning_colors = {m.get("fg-color") for line, m in zip(lines, marks) if line.startswith("npm warn")}
+    error_colors = {m.get("fg-color") for line, m in zip(lines, marks) if m.get("invalid") == "true"}
+    print(f"    warning lines drawn in {warning_colors}, error lines in {error_colors or '-'}")
+    for line, m in zip(lines, marks):
+        is_error = failed and (line.startswith("Type error:") or line.startswith("Error: Command"))
+        if is_error and m.get("invalid") != "true":
+            fail(page, f"the error line '{line}' is not marked invalid ({m!r})")
+        if line.startswith("npm warn") and (m.get("invalid") or not m.get("fg-color")):
+            fail(page, f"the warning '{line}' is marked {m!r}, not as a warning")
+        if (not line.strip() or line.startswith("Running build in")) and m:
+            fail(page, f"the line '{line}' has attributes {m!r}")
+    if len(warning_colors) != 1 or warning_colors & error_colors:
+        fail(page, f"warnings are not told from errors by their colour: {warning_colors} and {error_colors}")
+    if failed and not log.description.startswith(tuple(f"{n} error" for n in range(1, 100))):
+        fail(page, f"the log's description does not say where its errors are: '{log.description}'")
+    if "warnings on lines" not in log.description:
+        fail(page, f"the log's description does not say where its warnings are: '{log.description}'")
+    shown = {line for line in lines if line.strip()}
+    for node in tree(app):
+        role = node.getRoleName()
+        if role in ("static", "label", "text") and node.name.strip() == "" and not node.name == log.name:
+            fail(page, f"a blank {role} object")
+        if node.name in shown and role != "push button":
+            fail(page, f"the log line '{node.name}' is an object of its own ({role})")
+
+
 app = wait_for("the application on the accessibility bus", application)
 wait_for("the list of deployments", lambda: find(app, "list item"))
 
@@ -253,9 +323,25 @@ if load_log is not None:
                   or find(app, "static", "No build output.", showing_only=False)))
     time.sleep(0.5)
     check_page("detail, build log", app)
+    check_log("detail, build log", app, failed=False)
 
 press(find(app, "push button", "Back")[0])
 wait_for("the list again", lambda: find(app, "combo box", "Project") and not find(app, "push button", "Back", showing_only=False))
+
+# --- a failed deployment: its log is read at once, and its errors are marked
+failed_rows = [r for r in find(app, "list item") if ", Error, " in r.name]
+if not failed_rows:
+    fail("list", "no failed deployment on screen to read the log of")
+else:
+    press(failed_rows[0])
+    wait_for("the failed build's log", lambda: find(app, "text", "Build Log")
+             and find(app, "text", "Build Log")[0].queryText().getText(0, -1).endswith("exited with 1"))
+    time.sleep(0.5)
+    check_page("detail, failed build log", app)
+    check_log("detail, failed build log", app, failed=True)
+    press(find(app, "push button", "Back")[0])
+    wait_for("the list again", lambda: find(app, "combo box", "Project")
+             and not find(app, "push button", "Back", showing_only=False))
 
 # --- the settings
 press(find(app, "push button", "Settings")[0])

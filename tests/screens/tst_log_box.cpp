@@ -205,7 +205,7 @@ private Q_SLOTS:
         QQuickItem* view = scene->item(u"logLines"_s);
         const auto inkOf = [&](const QString& start) {
             QQuickItem* row = nullptr;
-            // Bring the row into view, then read the colour that stands out most in it.
+            // Bring the row into view, then read its ink: the most colourful pixel in it.
             for (int i = 0; i < 40 && (row = rowWith(start)) == nullptr; ++i)
                 wheel({0, 120});
             for (int i = 0; i < 40 && row != nullptr &&
@@ -215,16 +215,18 @@ private Q_SLOTS:
             if (row == nullptr)
                 return QColor();
             const QImage image = scene->grab(u"logbox-kinds-"_s + (dark ? u"dark"_s : u"light"_s));
-            const QColor fill = Theme::shared().subtleFill();
+            QColor ink = Theme::shared().subtleFill();
             const QRect r = ScreenScene::sceneRect(row)
                                .toAlignedRect()
                                .intersected(ScreenScene::sceneRect(view).toAlignedRect())
                                .intersected(QRect(QPoint(0, 0), image.deviceIndependentSize().toSize()));
-            QColor ink = fill;
             for (int y = r.top(); y <= r.bottom(); ++y) {
                 for (int x = r.left(); x <= std::min(r.right(), r.left() + 200); ++x) {
                     const QColor c = image.pixelColor(QPoint(x, y) * image.devicePixelRatio());
-                    if (distance(c, fill) > distance(ink, fill))
+                    const auto chroma = [](const QColor& k) {
+                        return std::max({k.red(), k.green(), k.blue()}) - std::min({k.red(), k.green(), k.blue()});
+                    };
+                    if (chroma(c) > chroma(ink))
                         ink = c;
                 }
             }
@@ -292,7 +294,8 @@ private Q_SLOTS:
     }
 
     // One read-only, multi-line text holds the whole log in order, lines out of view too; error
-    // and warning lines carry their level as a text attribute; no row is an object of its own.
+    // lines are marked invalid, error and warning lines carry their colours as text attributes;
+    // no row is an object of its own.
     void oneTextObjectForTheLog()
     {
         QVERIFY(open(u"ERROR"_s, 60));
@@ -340,9 +343,13 @@ private Q_SLOTS:
             int attrStart = -1;
             int attrEnd = -1;
             const QString attributes = lines->attributes(offset + 1 <= end ? offset : start, &attrStart, &attrEnd);
-            const QString level = kept.at(i).text.trimmed().isEmpty()             ? QString()
-                                  : kept.at(i).kind == BuildLogLineKind::Error     ? u"log-level:error;"_s
-                                  : kept.at(i).kind == BuildLogLineKind::Warning ? u"log-level:warning;"_s
+            const auto rgb = [](const QColor& c) {
+                return u"color:rgb(%1,%2,%3);"_s.arg(c.red()).arg(c.green()).arg(c.blue());
+            };
+            const QString level = kept.at(i).text.trimmed().isEmpty() ? QString()
+                                  : kept.at(i).kind == BuildLogLineKind::Error
+                                      ? u"invalid:true;"_s + rgb(Theme::shared().errorRed())
+                                  : kept.at(i).kind == BuildLogLineKind::Warning ? rgb(Theme::shared().warningAmber())
                                                                                  : QString();
             QCOMPARE(attributes, level);
             QCOMPARE(attrStart, start);

@@ -169,10 +169,9 @@ public:
         const int line = m_log->lineAt(offset);
         m_log->lineRange(line, startOffset, endOffset);
         // A blank line says nothing, so it is no error line either.
-        const QString level = m_log->text().sliced(*startOffset, *endOffset - *startOffset).trimmed().isEmpty()
-                                  ? QString()
-                                  : m_log->lineLevel(line);
-        return level.isEmpty() ? QString() : u"log-level:"_s + level + u';';
+        if (m_log->text().sliced(*startOffset, *endOffset - *startOffset).trimmed().isEmpty())
+            return {};
+        return m_log->lineAttributes(line);
     }
 
 private:
@@ -367,15 +366,18 @@ void BuildLogAccessibility::lineRange(int line, int* start, int* end) const
     *end = line + 1 < starts.size() ? starts.at(line + 1) : int(m_text.size());
 }
 
-QString BuildLogAccessibility::lineLevel(int line) const
+QString BuildLogAccessibility::lineAttributes(int line) const
 {
     if (!m_model || line < 0 || line >= m_model->lines().size())
         return {};
+    const auto color = [](const QColor& c) {
+        return u"color:rgb(%1,%2,%3);"_s.arg(c.red()).arg(c.green()).arg(c.blue());
+    };
     switch (m_model->lines().at(line).kind) {
     case BuildLogLineKind::Error:
-        return u"error"_s;
+        return u"invalid:true;"_s + color(m_errorColor);
     case BuildLogLineKind::Warning:
-        return u"warning"_s;
+        return color(m_warningColor);
     default:
         return {};
     }

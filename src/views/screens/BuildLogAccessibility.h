@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -16,8 +17,9 @@ namespace quorvane {
 // every line the log keeps, in order, whichever rows the list has made. The list's rows draw the
 // lines and are left out of the tree; the target item (an item over the box that takes the focus)
 // is described by an interface of our own, with a caret on a line that the arrow keys move.
-// Error and warning lines carry the text attribute log-level (error, warning), and the object's
-// description says where they are.
+// Error lines carry the text attribute invalid:true (the IAccessible2 mark of text flagged as an
+// error, which the bridge passes on) and every error or warning line the colour it is drawn in;
+// the object's description says where the errors and warnings are.
 class BuildLogAccessibility : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
@@ -32,6 +34,9 @@ class BuildLogAccessibility : public QObject, public QQmlParserStatus
     // The row of the caret.
     Q_PROPERTY(int cursorLine READ cursorLine WRITE setCursorLine NOTIFY cursorLineChanged)
     Q_PROPERTY(QString description READ description NOTIFY descriptionChanged)
+    // The colours error and warning lines are drawn in, told as their text attributes.
+    Q_PROPERTY(QColor errorColor MEMBER m_errorColor NOTIFY colorsChanged)
+    Q_PROPERTY(QColor warningColor MEMBER m_warningColor NOTIFY colorsChanged)
 
 public:
     explicit BuildLogAccessibility(QObject* parent = nullptr);
@@ -60,7 +65,8 @@ public:
     [[nodiscard]] int lineAt(int offset) const;
     // Where line starts and ends in text(), its line break included.
     void lineRange(int line, int* start, int* end) const;
-    [[nodiscard]] QString lineLevel(int line) const;
+    // The text attributes of a line, IAccessible2 names and values: empty for an output line.
+    [[nodiscard]] QString lineAttributes(int line) const;
     // Where a character is drawn, in the view's coordinates; empty when its row is not made.
     [[nodiscard]] QRectF characterRect(int offset) const;
     [[nodiscard]] int offsetAt(QPointF pointInView) const;
@@ -72,6 +78,7 @@ Q_SIGNALS:
     void nameChanged();
     void cursorLineChanged();
     void descriptionChanged();
+    void colorsChanged();
     // Asked by the screen reader to bring a line into view.
     void showLine(int line);
 
@@ -83,6 +90,8 @@ private:
     QPointer<BuildLogModel> m_model;
     QPointer<QQuickItem> m_view;
     QString m_name;
+    QColor m_errorColor;
+    QColor m_warningColor;
     int m_cursorLine = 0;
     bool m_complete = false;
     mutable bool m_dirty = true;

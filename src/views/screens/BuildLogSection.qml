@@ -328,6 +328,8 @@ ColumnLayout {
                 model: logModel
                 view: lines
                 name: "Build Log"
+                errorColor: Theme.errorRed
+                warningColor: Theme.warningAmber
                 onCursorLineChanged: if (logText.activeFocus) lines.showRow(cursorLine)
                 onShowLine: line => lines.showRow(line)
             }
