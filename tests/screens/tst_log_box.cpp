@@ -204,14 +204,17 @@ private Q_SLOTS:
         QVERIFY(loaded());
         QQuickItem* view = scene->item(u"logLines"_s);
         const auto inkOf = [&](const QString& start) {
-            QQuickItem* row = nullptr;
-            // Bring the row into view, then read its ink: the most colourful pixel in it.
-            for (int i = 0; i < 40 && (row = rowWith(start)) == nullptr; ++i)
-                wheel({0, 120});
-            for (int i = 0; i < 40 && row != nullptr &&
-                            !ScreenScene::sceneRect(view).contains(ScreenScene::sceneRect(row).center());
-                 ++i)
-                wheel({0, ScreenScene::sceneRect(row).center().y() < ScreenScene::sceneRect(view).center().y() ? 120 : -120});
+            // Bring the row into view (rows are reused: find it again after), then read its ink:
+            // the most colourful pixel in it.
+            const QList<BuildLogLine>& kept = log()->lines();
+            const auto at = std::ranges::find_if(kept, [&](const BuildLogLine& l) { return l.text.startsWith(start); });
+            if (at == kept.cend())
+                return QColor();
+            QMetaObject::invokeMethod(view, "positionViewAtIndex", Q_ARG(int, int(at - kept.cbegin())), Q_ARG(int, 1));
+            QTest::qWait(50);
+            QQuickItem* row = rowWith(start);
+            if (row != nullptr && !ScreenScene::sceneRect(view).contains(ScreenScene::sceneRect(row).center()))
+                row = nullptr;
             if (row == nullptr)
                 return QColor();
             const QImage image = scene->grab(u"logbox-kinds-"_s + (dark ? u"dark"_s : u"light"_s));
