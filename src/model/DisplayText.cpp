@@ -3,22 +3,6 @@
 namespace quorvane::displaytext {
 namespace {
 
-bool isLineBreak(char16_t c)
-{
-    switch (c) {
-    case u'\n':
-    case u'\r':
-    case u'\v':
-    case u'\f':
-    case 0x0085:
-    case 0x2028:
-    case 0x2029:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isControl(char16_t c)
 {
     return c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0);
@@ -84,6 +68,22 @@ QString bounded(QString text, qsizetype maxChars)
     text.truncate(keep);
     text.append(QChar(0x2026));
     return text;
+}
+
+bool isLineBreak(char16_t c)
+{
+    switch (c) {
+    case u'\n':
+    case u'\r':
+    case u'\v':
+    case u'\f':
+    case 0x0085:
+    case 0x2028:
+    case 0x2029:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace quorvane::displaytext

@@ -22,6 +22,8 @@ namespace quorvane::displaytext {
 }
 // For a text of several lines (a commit message): line breaks stay, as "\n".
 [[nodiscard]] QString lines(QStringView text);
+// Whether the character ends a line (LF, VT, FF, CR, NEL, the line and paragraph separators).
+[[nodiscard]] bool isLineBreak(char16_t c);
 // Whether the character is one of the bidirectional embedding, override or isolate controls.
 [[nodiscard]] bool isBidiControl(char16_t c);
 // At most maxChars characters, the last of them an ellipsis when the text was longer; a
