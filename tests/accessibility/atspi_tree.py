@@ -329,11 +329,25 @@ press(find(app, "push button", "Back")[0])
 wait_for("the list again", lambda: find(app, "combo box", "Project") and not find(app, "push button", "Back", showing_only=False))
 
 # --- a failed deployment: its log is read at once, and its errors are marked
+time.sleep(0.8)  # the page behind slides out before a row takes a press
 failed_rows = [r for r in find(app, "list item") if ", Error, " in r.name]
 if not failed_rows:
     fail("list", "no failed deployment on screen to read the log of")
 else:
+    failed_project = failed_rows[0].name.split(", ")[0]
     press(failed_rows[0])
+    wait_for("the failed deployment's page",
+             lambda: [n for n in tree(app) if n.getRoleName() == "panel" and n.name == failed_project])
+    # The log may lie below the fold: Tab brings it into view, and with it into the tree.
+    focus_window()
+    for _ in range(40):
+        try:
+            if find(app, "text", "Build Log"):
+                break
+        except Exception:  # noqa: BLE001 - the tree changes under the walk while the page moves
+            pass
+        subprocess.run(["xdotool", "key", "Tab"], check=True, timeout=10)
+        time.sleep(0.3)
     wait_for("the failed build's log", lambda: find(app, "text", "Build Log")
              and find(app, "text", "Build Log")[0].queryText().getText(0, -1).endswith("exited with 1"))
     time.sleep(0.5)
