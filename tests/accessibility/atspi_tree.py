@@ -232,6 +232,8 @@ def check_log(page, app, failed):
         offset = end
     if got != lines:
         fail(page, f"read by line the log is {len(got)} lines, as a whole {len(lines)}")
+    print(f"    the log: {log.getRoleName()} '{log.name}', states "
+          f"{', '.join(sorted(pyatspi.stateToString(s) for s in state.getStates()))}")
     print(f"    the log: {len(lines)} lines, '{lines[0]}' ... '{lines[-1]}'; description '{log.description}'")
     if not lines[0].startswith("Running build in"):
         fail(page, f"the log does not start at its first line: '{lines[0]}'")
