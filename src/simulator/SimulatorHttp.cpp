@@ -535,7 +535,7 @@ std::optional<ApiSimulator::Answer> ApiSimulator::checkToken(Route route, const 
     const auto it = m_tokens.constFind(QString::fromUtf8(auth.mid(7)));
     if (it == m_tokens.constEnd() || it->kind == TokenKind::Revoked)
         return refused();
-    if (it->kind == TokenKind::Scoped && (route == Route::User || route == Route::Teams))
+    if (it->kind == TokenKind::Scoped && (route == Route::User || route == Route::Teams || route == Route::TeamsV1))
         return envelope(403, u"forbidden"_s, u"You don't have permission to access this resource."_s);
     return std::nullopt;
 }
