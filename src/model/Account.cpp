@@ -20,6 +20,7 @@ Team Team::decode(ObjectReader& reader)
     team.id = reader.requiredString("id"_L1);
     team.slug = reader.requiredString("slug"_L1);
     team.name = reader.optionalString("name"_L1);
+    team.limited = reader.optionalBoolean("limited"_L1).value_or(false);
     return team;
 }
 

@@ -239,6 +239,26 @@ private Q_SLOTS:
         QCOMPARE(choiceOf(project), f.store->projects().at(0).name);
     }
 
+    // A team the token may not act for is marked in the menu, in the trailing column, and stays
+    // choosable; a full team is not marked.
+    void limitedTeamMarked()
+    {
+        PickerFixture f([](ApiSimulator& sim) {
+            sim.seedSample();
+            sim.addTeam(u"team_guarded"_s, u"guarded"_s, u"Guarded & Co"_s, {u"mfa"_s}, u"MEMBER"_s);
+        });
+        QVERIFY(f.settle());
+        QQuickItem* bar = f.showBar();
+        QVERIFY(bar);
+        QMenu* menu = openMenu(pill(bar, u"teamPicker"_s));
+        QVERIFY(menu);
+        QCOMPARE(lines(*menu), u"Personal Account|-|Acme Inc.|nightly-labs|Guarded & Co\tLimited"_s);
+        QAction* guarded = entry(menu, u"Guarded & Co\tLimited"_s);
+        QVERIFY(guarded && guarded->isEnabled());
+        QCOMPARE(guarded->text(), u"Guarded && Co\tLimited"_s);
+        menu->close();
+    }
+
     // Without teams only the project pill shows, at the leading edge; without projects its menu
     // has no divider.
     void withoutTeamsOnlyProjects()

@@ -50,6 +50,8 @@ Item {
                 [{ title: "Personal Account", isChecked: false, action: () => root.store.selectTeam("") }],
                 root.teams.map(team => ({
                     title: root.teamName(team),
+                    // The token may not act for it: choosing it shows the service's refusal.
+                    detail: team.limited ? "Limited" : undefined,
                     isChecked: false,
                     action: () => root.store.selectTeam(team.id)
                 }))

@@ -44,6 +44,7 @@ Rectangle {
             }],
             store.teams.map(team => ({
                 title: team.name !== "" ? team.name : team.slug,
+                detail: team.limited ? "Limited" : undefined,
                 isChecked: !!selected && selected.id === team.id,
                 action: () => session.selectTeam(team)
             }))
