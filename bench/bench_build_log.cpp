@@ -31,6 +31,7 @@
 #include <ctime>
 
 Q_IMPORT_QML_PLUGIN(com_quorvane_componentsPlugin)
+Q_IMPORT_QML_PLUGIN(com_quorvane_storePlugin)
 Q_IMPORT_QML_PLUGIN(com_quorvane_views_screensPlugin)
 
 using namespace Qt::StringLiterals;

@@ -22,6 +22,7 @@
 #include <vector>
 
 Q_IMPORT_QML_PLUGIN(com_quorvane_componentsPlugin)
+Q_IMPORT_QML_PLUGIN(com_quorvane_storePlugin)
 Q_IMPORT_QML_PLUGIN(com_quorvane_views_listPlugin)
 Q_IMPORT_QML_PLUGIN(com_quorvane_views_navigationPlugin)
 Q_IMPORT_QML_PLUGIN(com_quorvane_views_screensPlugin)

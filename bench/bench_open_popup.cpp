@@ -9,6 +9,7 @@
 // indicator: what any continuously animated scene costs on the same stack.
 #include "api/VercelAPI.h"
 #include "components/IconFont.h"
+#include "components/InterfaceFont.h"
 #include "components/SoftwareRendering.h"
 #include "shell/AppDelegate.h"
 #include "shell/Popover.h"
@@ -187,6 +188,7 @@ int main(int argc, char** argv)
     preferMappedIconFont();
     useSoftwareRendering();
     QApplication app(argc, argv);
+    useInterfaceFont();
     QCoreApplication::setOrganizationName(u"Quorvane"_s);
     QCoreApplication::setApplicationName(u"Quorvane"_s);
     QGuiApplication::setQuitOnLastWindowClosed(false);

@@ -1,6 +1,7 @@
 // The tray application's start to its icon and a click to the popup's first frame. Needs an X server
 // with a tray host: run it through bench/popup-bench.sh.
 #include "components/IconFont.h"
+#include "components/InterfaceFont.h"
 #include "components/SoftwareRendering.h"
 #include "demo/DemoService.h"
 #include "shell/AppDelegate.h"
@@ -98,6 +99,7 @@ int main(int argc, char** argv)
     preferMappedIconFont();
     useSoftwareRendering();
     QApplication app(argc, argv);
+    useInterfaceFont();
     QCoreApplication::setOrganizationName(u"Quorvane"_s);
     QCoreApplication::setApplicationName(u"Quorvane"_s);
     QGuiApplication::setQuitOnLastWindowClosed(false);

@@ -20,7 +20,7 @@ RUNTIME_PACKAGES=(
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
   qml6-module-qtquick-shapes qml6-module-qtquick-templates qml6-module-qtquick-window
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
-  fonts-dejavu-core fonts-material-design-icons-iconfont
+  fonts-dejavu-core fonts-inter fonts-material-design-icons-iconfont
 )
 # Every program a test runs: CPack's .deb needs file, the locale rows need locales, the fuzz
 # build clang with its libFuzzer runtime.

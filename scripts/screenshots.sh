@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Renders the README's screenshots: the real popup signed in to the demo account, offscreen, on the
-# list, a deployment and the settings, in both appearances, into docs/screenshots/.
+# list, a deployment, the settings and the sign-out question, then on both sign-in steps, in both
+# appearances, into docs/screenshots/.
 # Usage: scripts/screenshots.sh [BUILD_DIR] (default build/dev, built here if need be)
 set -euo pipefail
 cd "$(dirname "$0")/.."

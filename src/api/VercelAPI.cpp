@@ -342,10 +342,27 @@ QCoro::Task<ApiResult<QList<Team>>> VercelAPI::fetchTeams()
     co_return std::move(response->teams);
 }
 
+QCoro::Task<Scope> VercelAPI::storedScope()
+{
+    const std::optional<QString> teamId = co_await m_keychain.getTeamId();
+    co_return Scope{teamId};
+}
+
+QString VercelAPI::scopeQuery(const Scope& scope, QChar separator)
+{
+    return scope.teamId ? separator + u"teamId="_s + encoded(*scope.teamId) : QString();
+}
+
 QCoro::Task<ApiResult<QList<Project>>> VercelAPI::fetchProjects(int limit)
 {
-    const QString team = co_await teamQuery(u'&');
-    const QString path = u"/v9/projects?limit="_s + QString::number(limit) + team;
+    const Scope scope = co_await storedScope();
+    auto projects = co_await fetchProjects(scope, limit);
+    co_return projects;
+}
+
+QCoro::Task<ApiResult<QList<Project>>> VercelAPI::fetchProjects(Scope scope, int limit)
+{
+    const QString path = u"/v9/projects?limit="_s + QString::number(limit) + scopeQuery(scope, u'&');
     auto response = co_await request<ProjectsResponse>(path, "GET");
     if (!response)
         co_return unexpected(response.error());
@@ -355,21 +372,34 @@ QCoro::Task<ApiResult<QList<Project>>> VercelAPI::fetchProjects(int limit)
 QCoro::Task<ApiResult<DeploymentsResponse>> VercelAPI::fetchDeployments(std::optional<QString> projectId,
                                                                         std::optional<qint64> until, int limit)
 {
+    const Scope scope = co_await storedScope();
+    auto response = co_await fetchDeployments(scope, std::move(projectId), until, limit);
+    co_return response;
+}
+
+QCoro::Task<ApiResult<DeploymentsResponse>> VercelAPI::fetchDeployments(Scope scope, std::optional<QString> projectId,
+                                                                        std::optional<qint64> until, int limit)
+{
     QString path = u"/v6/deployments?limit="_s + QString::number(limit);
     if (projectId)
         path += u"&projectId="_s + encoded(*projectId);
     if (until)
         path += u"&until="_s + QString::number(*until);
-    const QString team = co_await teamQuery(u'&');
-    path += team;
+    path += scopeQuery(scope, u'&');
     auto response = co_await request<DeploymentsResponse>(path, "GET");
     co_return response;
 }
 
 QCoro::Task<ApiResult<void>> VercelAPI::cancelDeployment(QString uid)
 {
-    const QString team = co_await teamQuery(u'?');
-    const QString path = u"/v12/deployments/"_s + encoded(uid) + u"/cancel"_s + team;
+    const Scope scope = co_await storedScope();
+    auto result = co_await cancelDeployment(scope, std::move(uid));
+    co_return result;
+}
+
+QCoro::Task<ApiResult<void>> VercelAPI::cancelDeployment(Scope scope, QString uid)
+{
+    const QString path = u"/v12/deployments/"_s + encoded(uid) + u"/cancel"_s + scopeQuery(scope, u'?');
     auto result = co_await send(path, "PATCH");
     co_return result;
 }
@@ -384,9 +414,15 @@ QByteArray VercelAPI::redeployBody(const Deployment& deployment)
 
 QCoro::Task<ApiResult<void>> VercelAPI::redeploy(Deployment deployment)
 {
+    const Scope scope = co_await storedScope();
+    auto result = co_await redeploy(scope, std::move(deployment));
+    co_return result;
+}
+
+QCoro::Task<ApiResult<void>> VercelAPI::redeploy(Scope scope, Deployment deployment)
+{
     const QByteArray body = redeployBody(deployment);
-    const QString team = co_await teamQuery(u'&');
-    const QString path = u"/v13/deployments?forceNew=1"_s + team;
+    const QString path = u"/v13/deployments?forceNew=1"_s + scopeQuery(scope, u'&');
     auto result = co_await send(path, "POST", body);
     co_return result;
 }

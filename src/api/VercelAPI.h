@@ -4,6 +4,7 @@
 #include "model/Account.h"
 #include "model/BuildEvent.h"
 #include "model/Deployment.h"
+#include "model/Scope.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -74,6 +75,15 @@ public:
                                                                  std::optional<qint64> until, int limit);
     QCoro::Task<ApiResult<void>> cancelDeployment(QString uid);
     QCoro::Task<ApiResult<void>> redeploy(Deployment deployment);
+    // The same for a scope the caller names rather than the stored team id: what a list was read
+    // for, and an action on one of its deployments, must reach the same team.
+    QCoro::Task<ApiResult<QList<Project>>> fetchProjects(Scope scope, int limit);
+    QCoro::Task<ApiResult<DeploymentsResponse>> fetchDeployments(Scope scope, std::optional<QString> projectId,
+                                                                 std::optional<qint64> until, int limit);
+    QCoro::Task<ApiResult<void>> cancelDeployment(Scope scope, QString uid);
+    QCoro::Task<ApiResult<void>> redeploy(Scope scope, Deployment deployment);
+    // The stored team id, as the requests above without a scope use it.
+    QCoro::Task<Scope> storedScope();
 
     // One page of a deployment's build output, oldest first whichever way it was read.
     struct EventsQuery
@@ -102,6 +112,7 @@ private:
                                               std::optional<QString> token);
     // "?teamId=" or "&teamId=" with the stored team id, or nothing.
     QCoro::Task<QString> teamQuery(QChar separator);
+    static QString scopeQuery(const Scope& scope, QChar separator);
 
     KeychainManager& m_keychain;
     QString m_baseURL;

@@ -41,16 +41,12 @@ DropdownTrigger {
 
     // Makes the item part of the accessibility tree; DropdownTrigger answers what it holds.
     Accessible.role: Accessible.ComboBox
-    // Out of the accessibility tree while hidden or scrolled out of view.
-    Accessible.ignored: !visible || !InView.shown
+    Accessible.ignored: InView.hidden
 
-    Keys.onPressed: event => {
-        // Modifiers are ignored: Shift+Return opens it too.
-        if (event.key === Qt.Key_Space || event.key === Qt.Key_Return) {
-            event.accepted = true
-            root.open()
-        }
-    }
+    // Not Enter; every repeat of a held key opens it again.
+    PressKeys.keys: PressKeys.Space | PressKeys.Return
+    PressKeys.repeats: true
+    PressKeys.onActivated: root.open()
 
     NativeMenu {
         id: menu

@@ -42,8 +42,7 @@ Item {
     z: 1
 
     Accessible.role: Accessible.ScrollBar
-    // Out of the accessibility tree while hidden or scrolled out of a view around the Flickable.
-    Accessible.ignored: !visible || !InView.shown
+    Accessible.ignored: InView.hidden
 
     Rectangle {
         id: thumb

@@ -4,7 +4,20 @@ namespace quorvane {
 
 InView::InView(QObject* attachee) : QObject(attachee), m_item(qobject_cast<QQuickItem*>(attachee))
 {
+    if (m_item != nullptr) {
+        connect(m_item, &QQuickItem::visibleChanged, this, &InView::updateHidden);
+    }
     rewire();
+    updateHidden();
+}
+
+void InView::updateHidden()
+{
+    const bool hidden = m_item == nullptr || !m_item->isVisible() || !m_shown;
+    if (hidden != m_hidden) {
+        m_hidden = hidden;
+        Q_EMIT hiddenChanged();
+    }
 }
 
 void InView::rewire()
@@ -58,6 +71,7 @@ void InView::update()
         m_shown = shown;
         Q_EMIT shownChanged();
     }
+    updateHidden();
 }
 
 } // namespace quorvane

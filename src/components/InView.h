@@ -10,9 +10,12 @@
 namespace quorvane {
 
 // Whether an item lies inside the view of the scrolling area that holds it, as an attached
-// property: InView.shown. Qt reports an item scrolled out of its view as invisible to assistive
-// technology but keeps it in the tree; the controls bind Accessible.ignored to this to leave it
-// out. An item in no scrolling area is always shown; one in nested areas must be inside each view.
+// property: InView.shown. An item in no scrolling area is always shown; one in nested areas must
+// be inside each view.
+//
+// InView.hidden adds the item's own visibility, and is what leaves an item out of the
+// accessibility tree: Accessible.ignored: InView.hidden. Qt reports an item scrolled out of its
+// view as invisible to assistive technology but keeps it in the tree.
 class InView : public QObject
 {
     Q_OBJECT
@@ -21,6 +24,8 @@ class InView : public QObject
     QML_ATTACHED(InView)
 
     Q_PROPERTY(bool shown READ shown NOTIFY shownChanged)
+    // Not visible, or not shown.
+    Q_PROPERTY(bool hidden READ hidden NOTIFY hiddenChanged)
 
 public:
     explicit InView(QObject* attachee);
@@ -28,9 +33,11 @@ public:
     static InView* qmlAttachedProperties(QObject* object) { return new InView(object); }
 
     [[nodiscard]] bool shown() const { return m_shown; }
+    [[nodiscard]] bool hidden() const { return m_hidden; }
 
 Q_SIGNALS:
     void shownChanged();
+    void hiddenChanged();
 
 private Q_SLOTS:
     void update();
@@ -38,12 +45,14 @@ private Q_SLOTS:
 private:
     // Finds the scrolling area again and follows every item between it and this one.
     void rewire();
+    void updateHidden();
 
     QPointer<QQuickItem> m_item;
     // The scrolling areas that hold the item, innermost first.
     QList<QPointer<QQuickItem>> m_flickables;
     QList<QMetaObject::Connection> m_connections;
     bool m_shown = true;
+    bool m_hidden = false;
 };
 
 } // namespace quorvane

@@ -24,6 +24,9 @@ namespace {
 QPalette menuPalette(bool dark)
 {
     QPalette palette = QApplication::palette();
+    // A desktop's own highlight may hold its white label below 4.5 : 1 (Fusion's is 3.7 : 1).
+    palette.setColor(QPalette::Highlight, accentBlue().light);
+    palette.setColor(QPalette::HighlightedText, Qt::white);
     if (!dark) {
         return palette;
     }

@@ -157,13 +157,13 @@ const AdaptiveColor& accentBlue()
 
 const AdaptiveColor& successGreen()
 {
-    static const AdaptiveColor color = adaptiveColor(u"28A948", u"00AB3E");
+    static const AdaptiveColor color = adaptiveColor(u"26A044", u"00AB3E");
     return color;
 }
 
 const AdaptiveColor& errorRed()
 {
-    static const AdaptiveColor color = adaptiveColor(u"D60020", u"FF5E63");
+    static const AdaptiveColor color = adaptiveColor(u"D50020", u"FF5E63");
     return color;
 }
 

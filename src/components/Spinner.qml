@@ -15,8 +15,7 @@ Item {
     implicitHeight: 14
 
     Accessible.role: Accessible.Animation
-    // Out of the accessibility tree while hidden or scrolled out of view.
-    Accessible.ignored: !visible || !InView.shown
+    Accessible.ignored: InView.hidden
     Accessible.name: "Working"
 
     Item {

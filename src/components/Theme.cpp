@@ -127,7 +127,8 @@ QColor Theme::stateColor(StateColor role, bool dark)
 {
     switch (role) {
     case StateColor::Building:
-        return buildingAmber();
+        // F5A623 is 2.03 : 1 on white.
+        return adaptiveColor(u"C27C09", u"F5A623").resolved(dark);
     case StateColor::Ready:
         return quorvane::successGreen().resolved(dark);
     case StateColor::Failed:
@@ -135,7 +136,8 @@ QColor Theme::stateColor(StateColor role, bool dark)
     case StateColor::Neutral:
         break;
     }
-    return adaptiveColor(u"EAEAEA", u"333333").resolved(dark);
+    // EAEAEA / 333333 were 1.20 and 1.57 : 1 on the page.
+    return adaptiveColor(u"8C8C8C", u"666666").resolved(dark);
 }
 
 QColor Theme::stateColor(const QString& rawState, bool dark)

@@ -42,10 +42,13 @@ class Theme : public QObject
     Q_PROPERTY(QColor divider READ divider NOTIFY darkChanged)
 
     // Fixed colours.
-    Q_PROPERTY(QColor tertiaryText READ tertiaryText CONSTANT)
     Q_PROPERTY(QColor deploymentAction READ deploymentAction CONSTANT)
     Q_PROPERTY(QColor logsAction READ logsAction CONSTANT)
-    Q_PROPERTY(QColor buildingAmber READ buildingAmber CONSTANT)
+
+    // Darker in the light appearance than in the dark one, so that they read on white and on the
+    // subtle fill (see tertiaryText() below).
+    Q_PROPERTY(QColor tertiaryText READ tertiaryText NOTIFY darkChanged)
+    Q_PROPERTY(QColor buildingAmber READ buildingAmber NOTIFY darkChanged)
 
     // The shared adaptive colours.
     Q_PROPERTY(QColor actionBlue READ actionBlue NOTIFY darkChanged)
@@ -80,18 +83,22 @@ public:
 
     [[nodiscard]] bool dark() const;
 
+    // Where a colour below differs from the design's, the design's stood below 4.5 : 1 (a text) or
+    // 3 : 1 (an edge, a dot, an icon) against what it is drawn on; it is the nearest colour of the
+    // same hue that reaches it, darker in the light appearance, lighter in the dark one.
     [[nodiscard]] QColor pageBackground() const { return pair(u"FFFFFF", u"0A0A0A"); }
     [[nodiscard]] QColor primaryText() const { return pair(u"171717", u"EDEDED"); }
     [[nodiscard]] QColor secondaryText() const { return pair(u"4D4D4D", u"A1A1A1"); }
     [[nodiscard]] QColor subtleFill() const { return pair(u"F2F2F2", u"1A1A1A"); }
     [[nodiscard]] QColor pressedFill() const { return pair(u"EBEBEB", u"1F1F1F"); }
-    [[nodiscard]] QColor border() const { return pair(u"EBEBEB", u"2E2E2E"); }
+    [[nodiscard]] QColor border() const { return pair(u"949494", u"5D5D5D"); }
     [[nodiscard]] QColor divider() const { return pair(u"E0E0E0", u"383838"); }
 
-    [[nodiscard]] static QColor tertiaryText() { return colorFromHex(u"8F8F8F"); }
     [[nodiscard]] static QColor deploymentAction() { return colorFromHex(u"555555"); }
     [[nodiscard]] static QColor logsAction() { return colorFromHex(u"6E56CF"); }
-    [[nodiscard]] static QColor buildingAmber() { return colorFromHex(u"F5A623"); }
+    // 8F8F8F in both appearances was 2.89 : 1 on the subtle fill.
+    [[nodiscard]] QColor tertiaryText() const { return adaptive(u"6E6E6E", u"8F8F8F"); }
+    [[nodiscard]] QColor buildingAmber() const { return stateColor(StateColor::Building, dark()); }
 
     [[nodiscard]] QColor actionBlue() const { return quorvane::actionBlue().resolved(dark()); }
     [[nodiscard]] QColor accentBlue() const { return quorvane::accentBlue().resolved(dark()); }

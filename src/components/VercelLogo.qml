@@ -11,6 +11,6 @@ SharpTriangle {
     fillColor: Theme.primaryText
 
     Accessible.role: Accessible.Graphic
-    Accessible.ignored: !visible || !InView.shown
+    Accessible.ignored: InView.hidden
     Accessible.name: "Vercel"
 }

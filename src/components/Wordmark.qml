@@ -7,6 +7,6 @@ SvgMask {
     color: Theme.primaryText
 
     Accessible.role: Accessible.Graphic
-    Accessible.ignored: !visible || !InView.shown
+    Accessible.ignored: InView.hidden
     Accessible.name: "Quorvane"
 }

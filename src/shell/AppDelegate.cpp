@@ -78,6 +78,10 @@ void AppDelegate::applicationDidFinishLaunching()
     if (hasTray()) {
         m_cancellables << connect(&store, &DeploymentStore::deploymentsChanged, this, &AppDelegate::updateToolTip);
         m_cancellables << connect(&store, &DeploymentStore::isAuthenticatedChanged, this, &AppDelegate::updateToolTip);
+        m_cancellables << connect(&store, &DeploymentStore::isLoadingChanged, this, &AppDelegate::updateToolTip);
+        m_cancellables << connect(&store, &DeploymentStore::isAwaitingFirstPageChanged, this,
+                                  &AppDelegate::updateToolTip);
+        m_cancellables << connect(&store, &DeploymentStore::errorChanged, this, &AppDelegate::updateToolTip);
         updateToolTip();
     }
     m_cancellables << connect(&store, &DeploymentStore::isAuthenticatedChanged, this, [&store] {
@@ -201,8 +205,11 @@ void AppDelegate::updateToolTip()
     const Deployment newest = any ? store.deployments().constFirst() : Deployment();
     const QVariantMap state{{u"signedIn"_s, store.isAuthenticated()},
                             {u"name"_s, any ? newest.name : QString()},
-                            {u"state"_s, any ? newest.stateText() : QString()}};
-    // The newest deployment's name and state, kept to one line whatever the service sent.
+                            {u"state"_s, any ? newest.stateText() : QString()},
+                            {u"loading"_s, store.isLoading() || store.isAwaitingFirstPage()},
+                            {u"error"_s, store.qmlError()}};
+    // The newest deployment's name and state, kept to one line whatever the service sent; while
+    // nothing is listed, loading or the failure, as status bars show it.
     const QString text = statusFields(state, QDateTime::currentMSecsSinceEpoch()).value(u"text"_s).toString();
     if (m_notifierItem) {
         m_notifierItem->setToolTip(u"Quorvane"_s, text);

@@ -13,6 +13,7 @@
 
 // The views are compiled in; these keep the linker from dropping their registrations.
 Q_IMPORT_QML_PLUGIN(com_quorvane_componentsPlugin)
+Q_IMPORT_QML_PLUGIN(com_quorvane_storePlugin)
 Q_IMPORT_QML_PLUGIN(com_quorvane_views_navigationPlugin)
 Q_IMPORT_QML_PLUGIN(com_quorvane_views_screensPlugin)
 Q_IMPORT_QML_PLUGIN(com_quorvane_views_listPlugin)
@@ -38,6 +39,15 @@ PopoverContentController::PopoverContentController(std::function<DeploymentStore
     : QObject(parent), m_store(std::move(store)), m_theme(theme)
 {
     connect(&m_theme, &Theme::darkChanged, this, &PopoverContentController::updateBackground);
+    m_collectTimer.setSingleShot(true);
+    connect(&m_collectTimer, &QTimer::timeout, this, [this] {
+        if (m_view != nullptr && !m_view->isVisible()) {
+            m_view->engine()->collectGarbage();
+            // What the scene and the tick freed stays in the allocator's free lists (an arena per
+            // thread that allocated) until it is given back.
+            malloc_trim(0);
+        }
+    });
 }
 
 bool PopoverContentController::loadView(QQuickView& view)
@@ -70,19 +80,15 @@ bool PopoverContentController::loadView(QQuickView& view)
 
 void PopoverContentController::collectWhileHidden(int delayMs)
 {
-    if (m_collectPending || m_view == nullptr || m_view->isVisible()) {
+    if (m_view == nullptr || m_view->isVisible()) {
         return;
     }
-    m_collectPending = true;
-    QTimer::singleShot(delayMs, this, [this] {
-        m_collectPending = false;
-        if (m_view != nullptr && !m_view->isVisible()) {
-            m_view->engine()->collectGarbage();
-            // What the scene and the tick freed stays in the allocator's free lists (an arena per
-            // thread that allocated) until it is given back.
-            malloc_trim(0);
-        }
-    });
+    // A later collection already waiting must not hold back a sooner one: the ticks' garbage
+    // would pile up for as long as the settle after closing lasts.
+    if (m_collectTimer.isActive() && m_collectTimer.remainingTime() <= delayMs) {
+        return;
+    }
+    m_collectTimer.start(delayMs);
 }
 
 void PopoverContentController::updateBackground()

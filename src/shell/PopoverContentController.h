@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
 #include <QUrl>
 #include <functional>
 
@@ -35,7 +36,7 @@ private:
     std::function<DeploymentStore&()> m_store;
     Theme& m_theme;
     QQuickView* m_view = nullptr;
-    bool m_collectPending = false;
+    QTimer m_collectTimer;
 };
 
 // The QML engine's search path for the application's own modules, compiled into the binary.

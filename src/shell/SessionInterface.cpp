@@ -74,6 +74,9 @@ void SessionInterface::start(AppDelegate& delegate)
     DeploymentStore& store = m_store();
     m_connections << connect(&store, &DeploymentStore::deploymentsChanged, this, &SessionInterface::update);
     m_connections << connect(&store, &DeploymentStore::isAuthenticatedChanged, this, &SessionInterface::update);
+    m_connections << connect(&store, &DeploymentStore::isLoadingChanged, this, &SessionInterface::update);
+    m_connections << connect(&store, &DeploymentStore::isAwaitingFirstPageChanged, this, &SessionInterface::update);
+    m_connections << connect(&store, &DeploymentStore::errorChanged, this, &SessionInterface::update);
     if (Popover* popover = delegate.popover()) {
         m_connections << connect(popover, &Popover::shownChanged, this, &SessionInterface::update);
     }
@@ -147,6 +150,10 @@ void SessionInterface::update()
     next[u"name"_s] = any ? newest.name : QString();
     next[u"state"_s] = any ? newest.stateText() : QString();
     next[u"created"_s] = any ? newest.created : qint64(0);
+    // After a change of team or project nothing is listed until it answers: that is loading, and
+    // a refusal is its error, never "no deployments".
+    next[u"loading"_s] = store.isAuthenticated() && (store.isLoading() || store.isAwaitingFirstPage());
+    next[u"error"_s] = store.isAuthenticated() ? store.qmlError() : QString();
     if (next == m_state) {
         // The store signals every assignment, equal or not; listeners hear only of changes.
         return;

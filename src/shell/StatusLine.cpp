@@ -34,6 +34,17 @@ QString stateWord(const QString& raw)
     return raw.left(1).toUpper() + raw.mid(1).toLower();
 }
 
+// A failure's text comes from the service too: one line, and short enough for a bar's tooltip.
+QString errorText(const QString& raw)
+{
+    constexpr qsizetype longest = 200;
+    QString text = oneLine(raw);
+    if (text.size() > longest) {
+        text = text.left(longest - 1) + u'\u2026';
+    }
+    return text;
+}
+
 } // namespace
 
 QString ageText(qint64 created, qint64 now)
@@ -64,7 +75,14 @@ QJsonObject statusFields(const QVariantMap& state, qint64 now)
     } else {
         const QString icon = state.value(u"icon"_s).toString();
         cls = (icon == u"building" || icon == u"error") ? icon : u"normal"_s;
-        if (name.isEmpty()) {
+        const QString error = errorText(state.value(u"error"_s).toString());
+        if (name.isEmpty() && state.value(u"loading"_s).toBool()) {
+            text = u"Loading deployments"_s;
+            tooltip = u"Quorvane: loading deployments"_s;
+        } else if (name.isEmpty() && !error.isEmpty()) {
+            text = u"Couldn't load deployments"_s;
+            tooltip = u"Quorvane: "_s + error;
+        } else if (name.isEmpty()) {
             text = u"No deployments"_s;
             tooltip = u"Quorvane: no deployments yet"_s;
         } else {

@@ -1,5 +1,6 @@
 #include "api/VercelAPI.h"
 #include "components/IconFont.h"
+#include "components/InterfaceFont.h"
 #include "components/SoftwareRendering.h"
 #include "demo/DemoService.h"
 #include "shell/AppDelegate.h"
@@ -116,6 +117,7 @@ int main(int argc, char** argv)
     preferMappedIconFont();
     useSoftwareRendering();
     QApplication app(argc, argv);
+    useInterfaceFont();
     describeApplication();
     QGuiApplication::setDesktopFileName(u"com.quorvane.app"_s);
     QGuiApplication::setApplicationDisplayName(u"Quorvane"_s);

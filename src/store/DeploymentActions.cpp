@@ -7,8 +7,11 @@ namespace quorvane {
 
 DeploymentActions::DeploymentActions(DeploymentStore& store, Deployment deployment,
                                      std::function<void()> onBack, QObject* parent)
-    : QObject(parent), m_store(store), m_deployment(std::move(deployment)), m_onBack(std::move(onBack))
-{}
+    : QObject(parent), m_store(store), m_deployment(std::move(deployment)),
+      m_scope(store.scopeOf(m_deployment.uid)), m_onBack(std::move(onBack))
+{
+    connect(&store, &DeploymentStore::shownScopeChanged, this, &DeploymentActions::offersChanged);
+}
 
 DeploymentActions::~DeploymentActions() = default;
 
@@ -20,6 +23,11 @@ bool DeploymentActions::offersCancel(DeploymentState state)
 bool DeploymentActions::offersRedeploy(DeploymentState /*state*/)
 {
     return true;
+}
+
+bool DeploymentActions::isShown() const
+{
+    return m_scope && *m_scope == m_store.shownScope();
 }
 
 void DeploymentActions::cancel()
@@ -43,20 +51,20 @@ void DeploymentActions::start(Action action)
     }
     setIsPerformingAction(true);
     // Dropping the unfinished task lets it run on and free itself when it ends.
-    [[maybe_unused]] QCoro::Task<> running = run(QPointer(this), m_store, m_deployment, action, m_onBack);
+    [[maybe_unused]] QCoro::Task<> running = run(QPointer(this), m_store, *m_scope, m_deployment, action, m_onBack);
 }
 
-QCoro::Task<> DeploymentActions::run(QPointer<DeploymentActions> self, DeploymentStore& store,
+QCoro::Task<> DeploymentActions::run(QPointer<DeploymentActions> self, DeploymentStore& store, Scope scope,
                                      Deployment deployment, Action action, std::function<void()> onBack)
 {
     std::optional<ClientError> failure;
     if (action == Action::Cancel) {
-        auto result = co_await store.api().cancelDeployment(deployment.uid);
+        auto result = co_await store.api().cancelDeployment(scope, deployment.uid);
         if (!result) {
             failure = result.error();
         }
     } else {
-        auto result = co_await store.api().redeploy(deployment);
+        auto result = co_await store.api().redeploy(scope, deployment);
         if (!result) {
             failure = result.error();
         }

@@ -5,11 +5,8 @@
 #include "storage/SettingsManager.h"
 #include "store/NotificationManager.h"
 
-#include <QDateTime>
 #include <QPointer>
-#include <QTimer>
 #include <algorithm>
-#include <limits>
 #include <utility>
 
 namespace quorvane {
@@ -36,9 +33,25 @@ DeploymentStore& DeploymentStore::shared()
 DeploymentStore::DeploymentStore(VercelAPI& api, KeychainManager& keychain,
                                  NotificationManager& notifications, SettingsManager& settings,
                                  MessageCenter& messages, QObject* parent)
-    : QObject(parent), m_api(api), m_keychain(keychain), m_notifications(notifications), m_settings(settings),
-      m_messages(messages)
+    : QObject(parent), m_api(api), m_keychain(keychain), m_account(api, keychain),
+      m_changes(settings, notifications), m_menuBar(messages),
+      // Held weakly: the timer must not be what keeps the store usable.
+      m_schedule([store = QPointer(this)] {
+          if (store) {
+              store->tick();
+          }
+      })
 {
+    connect(&m_account, &AccountSession::isAuthenticatedChanged, this, &DeploymentStore::isAuthenticatedChanged);
+    connect(&m_account, &AccountSession::isWaitingForKeychainChanged, this,
+            &DeploymentStore::isWaitingForKeychainChanged);
+    connect(&m_account, &AccountSession::currentUserChanged, this, &DeploymentStore::currentUserChanged);
+    connect(&m_account, &AccountSession::isScopedTokenChanged, this, &DeploymentStore::isScopedTokenChanged);
+    connect(&m_account, &AccountSession::teamsChanged, this, [this] {
+        m_qmlTeams.reset();
+        Q_EMIT teamsChanged();
+    });
+    showFeed(Scope{});
     spawn(start());
 }
 
@@ -70,12 +83,12 @@ template <class T> QVariantList variantList(const QList<T>& items, std::optional
 
 QVariant DeploymentStore::qmlCurrentUser() const
 {
-    return nullable(m_currentUser);
+    return nullable(currentUser());
 }
 
 QVariantList DeploymentStore::qmlTeams() const
 {
-    return variantList(m_teams, m_qmlTeams);
+    return variantList(teams(), m_qmlTeams);
 }
 
 QVariant DeploymentStore::qmlSelectedTeam() const
@@ -96,19 +109,20 @@ QVariant DeploymentStore::qmlSelectedProject() const
 QVariantList DeploymentStore::qmlDeployments() const
 {
     ++m_deploymentListReads;
-    return variantList(m_deployments, m_qmlDeployments);
+    return variantList(deployments(), m_qmlDeployments);
 }
 
 QVariant DeploymentStore::deployment(const QString& uid) const
 {
     // Once per change of the list at most, so a scan is cheaper than keeping an index.
-    const auto found = std::ranges::find(m_deployments, uid, &Deployment::uid);
-    return found != m_deployments.cend() ? QVariant::fromValue(*found) : QVariant::fromValue(nullptr);
+    const QList<Deployment>& shown = deployments();
+    const auto found = std::ranges::find(shown, uid, &Deployment::uid);
+    return found != shown.cend() ? QVariant::fromValue(*found) : QVariant::fromValue(nullptr);
 }
 
 QVariant DeploymentStore::qmlNextPage() const
 {
-    return nullable(m_nextPage);
+    return nullable(nextPage());
 }
 
 QStringList DeploymentStore::qmlCurrentProductionDeploymentIds() const
@@ -120,139 +134,84 @@ QStringList DeploymentStore::qmlCurrentProductionDeploymentIds() const
 
 QCoro::Task<> DeploymentStore::start()
 {
-    const quint64 session = m_session;
-    const std::optional<QString> token = co_await m_keychain.getToken();
-    // A sign-in made while the secret store was answering knows better.
-    if (session != m_session || m_isAuthenticated) {
-        setIsWaitingForKeychain(false);
-        co_return;
-    }
-    // Signed in first: the sign-in page must not flash up between the two.
-    setIsAuthenticated(token.has_value());
-    setIsWaitingForKeychain(false);
-    if (m_isAuthenticated) {
+    const bool signedIn = co_await m_account.start();
+    if (signedIn) {
         co_await loadInitialData();
     }
 }
 
 QCoro::Task<> DeploymentStore::loadInitialData()
 {
-    const quint64 session = m_session;
-    const auto stillSignedIn = [this, session] { return m_isAuthenticated && m_session == session; };
+    AnswerGuard::Ticket session = m_account.ticket();
+    const auto stillSignedIn = [this, &session] { return session.isCurrent() && isAuthenticated(); };
 
     setIsLoading(true);
     setError(std::nullopt);
 
-    bool loaded = false;
-    auto user = co_await m_api.fetchUser();
-    if (stillSignedIn()) {
-        if (user) {
-            setCurrentUser(*user);
-            setIsScopedToken(false);
-            loaded = true;
-        } else if (user.error().isHttpStatus(403) || user.error().isHttpStatus(404)) {
-            setCurrentUser(std::nullopt);
-            setIsScopedToken(true);
-            setTeams({});
-            loaded = true;
-        } else {
-            handleError(user.error());
-        }
+    const std::optional<ClientError> failure = co_await m_account.loadAccount();
+    if (stillSignedIn() && failure) {
+        handleError(*failure);
     }
-
-    if (loaded && !m_isScopedToken) {
-        auto teams = co_await m_api.fetchTeams();
-        if (!stillSignedIn()) {
-            loaded = false;
-        } else if (teams) {
-            setTeams(std::move(*teams));
-        } else if (teams.error().isHttpStatus(403) || teams.error().isHttpStatus(404)) {
-            setTeams({});
-        } else {
-            handleError(teams.error());
-            loaded = false;
-        }
-    }
-
-    if (loaded) {
+    if (stillSignedIn() && !failure) {
         const std::optional<QString> teamId = co_await m_keychain.getTeamId();
         if (stillSignedIn()) {
+            // A stored id that matches none of the teams stays stored, and requests carry it.
             if (teamId) {
-                for (const Team& team : std::as_const(m_teams)) {
-                    if (team.id == *teamId) {
-                        setSelectedTeam(team);
-                        break;
-                    }
+                const auto found = std::ranges::find(teams(), *teamId, &Team::id);
+                if (found != teams().cend()) {
+                    setSelectedTeam(*found);
                 }
             }
+            showFeed(Scope{teamId});
             co_await loadProjects();
             co_await loadDeployments();
         }
     }
 
     // A sign-in that began meanwhile owns the flag now.
-    if (session == m_session || m_signInsRunning == 0) {
+    if (session.isCurrent() || !m_account.isSigningIn()) {
         setIsLoading(false);
     }
-    if (stillSignedIn() && !m_waitingForService) {
+    if (stillSignedIn() && !m_schedule.isWaitingForService()) {
         startRefreshTimer();
     }
 }
 
-QCoro::Task<> DeploymentStore::storeToken(KeychainManager& keychain, QString token)
-{
-    co_await keychain.saveToken(std::move(token));
-}
-
 QCoro::Task<bool> DeploymentStore::signIn(QString token)
 {
-    ++m_session;
-    ++m_signInsRunning;
-    const quint64 session = m_session;
+    const AnswerGuard::Ticket session = m_account.beginSignIn();
+    // Answers asked for in the earlier session do not join the list it still shows.
+    m_feed->retire();
     setIsLoading(true);
     setError(std::nullopt);
 
     auto checked = co_await m_api.validateToken(token);
     if (!checked) {
-        if (session == m_session) {
+        if (session.isCurrent()) {
             setError(checked.error().description());
             setIsLoading(false);
         }
-        --m_signInsRunning;
+        m_account.endSignIn();
         co_return false;
     }
 
-    // Not awaited: the token store holds the token in memory at once, and a hung or refusing
-    // keyring must not hold the sign-in; a failed write leaves the user signed in for this run.
-    spawn(storeToken(m_keychain, std::move(token)));
-    setCurrentUser(*checked);
-    setIsScopedToken(!checked->has_value());
-    setIsAuthenticated(true);
+    spawn(m_account.signedIn(std::move(token), std::move(*checked)));
     setSignedOutReason(std::nullopt);
     co_await loadInitialData();
-    --m_signInsRunning;
+    m_account.endSignIn();
     setIsLoading(false);
     co_return true;
 }
 
 void DeploymentStore::signOut()
 {
-    ++m_session;
-    stopRefreshTimer();
-    m_waitingForService = false;
-    // The token store forgets both values at once; the items go in the background.
-    spawn(m_keychain.clearAll());
-
-    setIsAuthenticated(false);
-    setCurrentUser(std::nullopt);
-    setIsScopedToken(false);
-    setTeams({});
+    m_schedule.stop();
+    spawn(m_account.signOut());
     setSelectedTeam(std::nullopt);
     setProjects({});
     setSelectedProject(std::nullopt);
-    setDeployments({});
-    resetPaging();
-    m_previousDeploymentStates.clear();
+    showFeed(Scope{});
+    m_changes.clear();
     setCurrentProductionDeploymentIds({});
     setError(std::nullopt);
     setSignedOutReason(std::nullopt);
@@ -268,22 +227,62 @@ void DeploymentStore::handleError(const ClientError& error)
         return;
     }
     setError(error.description());
-    if (error.asksToWait() && m_isAuthenticated) {
-        const qint64 now = m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch();
-        waitForService(waitFor(error.apiError()->retryHint(), now, m_refreshPeriod));
+    if (error.asksToWait() && isAuthenticated()) {
+        m_schedule.waitForService(error.apiError()->retryHint());
+    }
+}
+
+void DeploymentStore::handleLateError(const ClientError& error)
+{
+    if (error.is(APIError::Kind::InvalidToken) || error.asksToWait()) {
+        handleError(error);
     }
 }
 
 // ---- teams, projects and pages ----
 
-DeploymentStore::Selection DeploymentStore::selection() const
+std::optional<Scope> DeploymentStore::scopeOf(const QString& uid) const
 {
-    return {m_session, idOf(m_selectedTeam), idOf(m_selectedProject)};
+    if (m_feed->contains(uid)) {
+        return m_feed->scope();
+    }
+    return std::nullopt;
 }
 
-bool DeploymentStore::isCurrent(const Selection& startedWith) const
+void DeploymentStore::showFeed(Scope scope)
 {
-    return m_isAuthenticated && selection() == startedWith;
+    const bool otherScope = !m_feed || m_feed->scope() != scope;
+    if (m_feed) {
+        m_feed->retire();
+        disconnect(m_feed.get(), nullptr, this, nullptr);
+    }
+    DeploymentFeed::Hooks hooks;
+    hooks.firstPage = [this](const QList<Deployment>& page, const QList<Deployment>& deleted) {
+        m_changes.detect(page);
+        m_changes.forget(deleted);
+    };
+    hooks.deleted = [this](const QList<Deployment>& deleted) { m_changes.forget(deleted); };
+    m_feed = std::make_shared<DeploymentFeed>(m_api, std::move(scope), idOf(m_selectedProject), std::move(hooks));
+
+    const DeploymentFeed* feed = m_feed.get();
+    connect(feed, &DeploymentFeed::deploymentsChanged, this, [this] {
+        m_qmlDeployments.reset();
+        Q_EMIT deploymentsChanged();
+    });
+    connect(feed, &DeploymentFeed::nextPageChanged, this, &DeploymentStore::nextPageChanged);
+    connect(feed, &DeploymentFeed::isLoadingMoreChanged, this, &DeploymentStore::isLoadingMoreChanged);
+    connect(feed, &DeploymentFeed::loadMoreFailedChanged, this, &DeploymentStore::loadMoreFailedChanged);
+    connect(feed, &DeploymentFeed::isAwaitingFirstPageChanged, this, &DeploymentStore::isAwaitingFirstPageChanged);
+
+    m_qmlDeployments.reset();
+    Q_EMIT deploymentsChanged();
+    Q_EMIT nextPageChanged();
+    Q_EMIT loadMoreFailedChanged();
+    Q_EMIT isLoadingMoreChanged();
+    Q_EMIT isAwaitingFirstPageChanged();
+    if (otherScope) {
+        Q_EMIT shownScopeChanged();
+    }
 }
 
 void DeploymentStore::selectTeam(std::optional<Team> team)
@@ -291,13 +290,18 @@ void DeploymentStore::selectTeam(std::optional<Team> team)
     std::optional<QString> teamId = idOf(team);
     setSelectedTeam(std::move(team));
     setSelectedProject(std::nullopt);
-    resetPaging();
+    // Nothing of the earlier team is shown as the new one's while it answers, or if it refuses.
+    m_teamChoice.advance();
+    setProjects({});
+    showFeed(Scope{teamId});
+    updateProductionDeploymentIds();
+    updateMenuBarState();
     spawn(switchTeam(std::move(teamId)));
 }
 
 QCoro::Task<> DeploymentStore::switchTeam(std::optional<QString> teamId)
 {
-    // The client reads the team id from the token store, so it must be there before the reloads.
+    // Requests name their team, but the next start restores the choice from the token store.
     if (teamId) {
         co_await m_keychain.saveTeamId(*teamId);
     } else {
@@ -310,13 +314,15 @@ QCoro::Task<> DeploymentStore::switchTeam(std::optional<QString> teamId)
 void DeploymentStore::selectProject(std::optional<Project> project)
 {
     setSelectedProject(std::move(project));
-    resetPaging();
+    showFeed(m_feed->scope());
+    updateProductionDeploymentIds();
+    updateMenuBarState();
     spawn(loadDeployments());
 }
 
 bool DeploymentStore::selectTeam(const QString& teamId)
 {
-    return selectById(m_teams, teamId, &DeploymentStore::selectTeam);
+    return selectById(teams(), teamId, &DeploymentStore::selectTeam);
 }
 
 bool DeploymentStore::selectProject(const QString& projectId)
@@ -324,195 +330,76 @@ bool DeploymentStore::selectProject(const QString& projectId)
     return selectById(m_projects, projectId, &DeploymentStore::selectProject);
 }
 
-void DeploymentStore::resetPaging()
-{
-    ++m_pagingGeneration;
-    setNextPage(std::nullopt);
-    m_hasOlderPages = false;
-    setLoadMoreFailed(false);
-}
-
 QCoro::Task<> DeploymentStore::loadProjects()
 {
-    const Selection startedWith = selection();
-    auto projects = co_await m_api.fetchProjects(pageSize);
+    const AnswerGuard::Ticket session = m_account.ticket();
+    const AnswerGuard::Ticket choice = m_teamChoice.ticket();
+    auto projects = co_await m_api.fetchProjects(m_feed->scope(), pageSize);
+    // An answer for an earlier session must not sign the present one out.
+    if (!session.isCurrent()) {
+        co_return;
+    }
     if (!projects) {
-        // An answer for an earlier session must not sign the present one out.
-        if (startedWith.session == m_session) {
-            handleError(projects.error());
-        }
+        handleError(projects.error());
         co_return;
     }
-    if (!m_isAuthenticated || startedWith.session != m_session ||
-        idOf(m_selectedTeam) != startedWith.teamId) {
-        co_return;
+    if (choice.isCurrent() && isAuthenticated()) {
+        setProjects(std::move(*projects));
     }
-    setProjects(std::move(*projects));
 }
 
 QCoro::Task<> DeploymentStore::loadDeployments()
 {
-    const Selection startedWith = selection();
-    const quint64 request = ++m_firstPagesAsked;
-    auto page = co_await m_api.fetchDeployments(startedWith.projectId, std::nullopt, pageSize);
-    // Requests overlap (a tick does not wait for the one before): an answer that arrives after a
-    // later request's answer was applied would show an older state again.
-    const bool superseded = !isCurrent(startedWith) || request < m_firstPageShown;
-    if (!page) {
-        // A late failure (a timeout, say) would put an error over a list that a later answer
-        // just brought. A refused token and a wait the service asks for hold whatever came since.
-        const ClientError& error = page.error();
-        if (startedWith.session == m_session &&
-            (!superseded || error.is(APIError::Kind::InvalidToken) || error.asksToWait())) {
-            handleError(error);
+    const AnswerGuard::Ticket session = m_account.ticket();
+    const AnswerGuard::Ticket wait = m_schedule.ticket();
+    const std::shared_ptr<DeploymentFeed> feed = m_feed;
+    const DeploymentFeed::Outcome outcome = co_await feed->loadFirstPage();
+    if (!session.isCurrent() || !isAuthenticated()) {
+        co_return;
+    }
+    if (outcome.error) {
+        if (outcome.current) {
+            handleError(*outcome.error);
+        } else {
+            handleLateError(*outcome.error);
         }
         co_return;
     }
-    if (superseded) {
+    if (!outcome.applied()) {
         co_return;
     }
-    m_firstPageShown = request;
-
-    detectChanges(page->deployments);
-    forgetDeleted(page->deleted);
-    std::optional<qint64> next;
-    if (page->pagination) {
-        next = page->pagination->next;
-    }
-    merge(std::move(page->deployments), next, page->deleted);
     updateProductionDeploymentIds();
     updateMenuBarState();
     setError(std::nullopt);
-    // The service answers again: a manual refresh during a wait ends it. An answer to a request
-    // sent before the service asked for the wait says nothing about the wait.
-    if (m_waitingForService && request > m_askedBeforeWait) {
-        startRefreshTimer();
-    }
-}
-
-void DeploymentStore::detectChanges(const QList<Deployment>& page)
-{
-    for (const Deployment& deployment : page) {
-        const auto previous = m_previousDeploymentStates.constFind(deployment.uid);
-        if (previous != m_previousDeploymentStates.constEnd() && *previous != deployment.state) {
-            if (wantsNotice(m_settings, deployment.state)) {
-                std::optional<QString> message;
-                if (deployment.meta) {
-                    message = deployment.meta->githubCommitMessage;
-                }
-                std::optional<QString> url;
-                if (!deployment.url.isEmpty()) {
-                    url = deployment.url;
-                }
-                m_notifications.notify(deployment.name, deployment.state, message, url,
-                                       NotificationManager::Target{deployment.uid, deployment.inspectorUrl});
-            }
-        }
-        m_previousDeploymentStates.insert(deployment.uid, deployment.state);
-    }
-}
-
-void DeploymentStore::forgetDeleted(const QList<Deployment>& deleted)
-{
-    for (const Deployment& deployment : deleted) {
-        m_previousDeploymentStates.remove(deployment.uid);
-    }
-}
-
-void DeploymentStore::merge(QList<Deployment> page, std::optional<qint64> next,
-                            const QList<Deployment>& deleted)
-{
-    if (!m_hasOlderPages) {
-        setDeployments(std::move(page));
-        setNextPage(next);
-        return;
-    }
-
-    // Older items stay unless the fresh page has them, or they are newer than its oldest item
-    // and missing from it (deleted at the service meanwhile), or the page reports them deleted.
-    // The page reaches as far back as its oldest item, deleted ones included.
-    qint64 boundary = page.isEmpty() ? std::numeric_limits<qint64>::max() : page.constLast().created;
-    for (const Deployment& deployment : deleted) {
-        boundary = std::min(boundary, deployment.created);
-    }
-    QSet<QString> fresh;
-    fresh.reserve(page.size() + deleted.size());
-    for (const Deployment& deployment : std::as_const(page)) {
-        fresh.insert(deployment.uid);
-    }
-    for (const Deployment& deployment : deleted) {
-        fresh.insert(deployment.uid);
-    }
-    // The kept items are moved over, not copied: with a long history this walk is the tick's cost.
-    QList<Deployment> previous = std::exchange(m_deployments, {});
-    QList<Deployment> merged = std::move(page);
-    merged.reserve(merged.size() + previous.size());
-    for (Deployment& deployment : previous) {
-        if (!fresh.contains(deployment.uid) && deployment.created <= boundary) {
-            merged.append(std::move(deployment));
-        }
-    }
-    setDeployments(std::move(merged));
+    m_schedule.answered(wait);
 }
 
 QCoro::Task<> DeploymentStore::loadMore()
 {
-    if (!m_nextPage || m_isLoadingMore) {
+    const AnswerGuard::Ticket session = m_account.ticket();
+    const std::shared_ptr<DeploymentFeed> feed = m_feed;
+    const DeploymentFeed::Outcome outcome = co_await feed->loadMore();
+    if (!session.isCurrent()) {
         co_return;
     }
-    const qint64 cursor = *m_nextPage;
-    const Selection startedWith = selection();
-    const quint64 generation = m_pagingGeneration;
-    setIsLoadingMore(true);
-
-    auto page = co_await m_api.fetchDeployments(startedWith.projectId, cursor, pageSize);
-    if (!page) {
-        if (startedWith.session == m_session) {
-            setLoadMoreFailed(true);
-            handleError(page.error());
+    if (outcome.error) {
+        if (outcome.current) {
+            handleError(*outcome.error);
+        } else {
+            handleLateError(*outcome.error);
         }
-        setIsLoadingMore(false);
         co_return;
     }
-    if (!isCurrent(startedWith) || m_pagingGeneration != generation || m_nextPage != cursor) {
-        setIsLoadingMore(false);
-        co_return;
+    if (outcome.applied()) {
+        updateProductionDeploymentIds();
     }
-
-    QSet<QString> shown;
-    shown.reserve(m_deployments.size());
-    for (const Deployment& deployment : std::as_const(m_deployments)) {
-        shown.insert(deployment.uid);
-    }
-    // Taken out rather than copied: a long history is extended a page at a time.
-    QList<Deployment> extended = std::exchange(m_deployments, {});
-    if (!page->deleted.isEmpty()) {
-        QSet<QString> gone;
-        for (const Deployment& deployment : std::as_const(page->deleted)) {
-            gone.insert(deployment.uid);
-        }
-        extended.removeIf([&](const Deployment& deployment) { return gone.contains(deployment.uid); });
-        forgetDeleted(page->deleted);
-    }
-    for (Deployment& deployment : page->deployments) {
-        if (!shown.contains(deployment.uid)) {
-            shown.insert(deployment.uid);
-            extended.append(std::move(deployment));
-        }
-    }
-    setDeployments(std::move(extended));
-    setNextPage(page->pagination ? page->pagination->next : std::nullopt);
-    m_hasOlderPages = true;
-    setLoadMoreFailed(false);
-    updateProductionDeploymentIds();
-    setIsLoadingMore(false);
 }
 
 void DeploymentStore::updateProductionDeploymentIds()
 {
     QSet<QString> result;
     QSet<QString> seenProjects;
-    for (const Deployment& deployment : std::as_const(m_deployments)) {
+    for (const Deployment& deployment : deployments()) {
         if (!deployment.isLiveProduction() || seenProjects.contains(deployment.name)) {
             continue;
         }
@@ -522,82 +409,25 @@ void DeploymentStore::updateProductionDeploymentIds()
     setCurrentProductionDeploymentIds(std::move(result));
 }
 
+void DeploymentStore::updateMenuBarState()
+{
+    m_menuBar.post(deployments());
+}
+
 // ---- refresh ----
 
 QCoro::Task<> DeploymentStore::refresh()
 {
-    if (m_currentUser || m_isScopedToken) {
+    if (m_account.isLoaded()) {
         co_await loadDeployments();
     } else if (!m_isLoading) {
         co_await loadInitialData();
     }
 }
 
-void DeploymentStore::stopRefreshTimer()
-{
-    if (m_refreshTimer) {
-        // A tick can end in a sign-out or a new timer before its own emission has returned.
-        m_refreshTimer->stop();
-        m_refreshTimer.release()->deleteLater();
-    }
-}
-
-void DeploymentStore::startRefreshTimer()
-{
-    scheduleTicks(m_refreshPeriod, false);
-    m_waitingForService = false;
-}
-
-void DeploymentStore::scheduleTicks(std::chrono::milliseconds interval, bool once)
-{
-    stopRefreshTimer();
-    auto timer = std::make_unique<QTimer>();
-    timer->setSingleShot(once);
-    timer->setInterval(interval);
-    timer->setTimerType(Qt::CoarseTimer);
-    // Held weakly: the timer must not be what keeps the store usable.
-    QObject::connect(timer.get(), &QTimer::timeout, timer.get(), [store = QPointer(this)] {
-        if (store) {
-            store->tick();
-        }
-    });
-    timer->start();
-    m_refreshTimer = std::move(timer);
-}
-
-std::chrono::milliseconds DeploymentStore::waitFor(const RetryHint& hint, qint64 nowMs,
-                                                   std::chrono::milliseconds period)
-{
-    qint64 wait = period.count();
-    if (hint.afterSeconds) {
-        const qint64 seconds = std::max<qint64>(*hint.afterSeconds, 0);
-        wait = seconds >= longestWait.count() / 1000 ? longestWait.count() : seconds * 1000;
-    } else if (hint.atMs) {
-        wait = *hint.atMs - std::min(nowMs, *hint.atMs);
-    }
-    return std::chrono::milliseconds(
-        std::clamp<qint64>(wait, period.count(), std::max(period, longestWait).count()));
-}
-
-void DeploymentStore::waitForService(std::chrono::milliseconds wait)
-{
-    scheduleTicks(wait, true);
-    m_waitingForService = true;
-    m_askedBeforeWait = m_firstPagesAsked;
-}
-
 void DeploymentStore::tick()
 {
-    // After a wait the service asked for, the regular period resumes with this request.
-    if (m_waitingForService) {
-        startRefreshTimer();
-    }
     spawn(refresh());
-}
-
-void DeploymentStore::fireRefreshTimer()
-{
-    tick();
 }
 
 void DeploymentStore::startRefresh()
@@ -608,19 +438,6 @@ void DeploymentStore::startRefresh()
 void DeploymentStore::startLoadMore()
 {
     spawn(loadMore());
-}
-
-MenuBarIconState DeploymentStore::menuBarStateFor(const QList<Deployment>& deployments)
-{
-    if (deployments.isEmpty()) {
-        return MenuBarIconState::Normal;
-    }
-    return stateInfo(deployments.constFirst().state).icon;
-}
-
-void DeploymentStore::updateMenuBarState()
-{
-    m_messages.postDeploymentStatusChanged(menuBarStateFor(m_deployments));
 }
 
 // ---- background tasks ----
@@ -640,32 +457,6 @@ QCoro::Task<> DeploymentStore::track(QCoro::Task<> task)
 
 // ---- property writes: every assignment signals, also of an equal value ----
 
-void DeploymentStore::setIsAuthenticated(bool value)
-{
-    assign(m_isAuthenticated, std::move(value), &DeploymentStore::isAuthenticatedChanged);
-}
-
-void DeploymentStore::setCurrentUser(std::optional<User> value)
-{
-    assign(m_currentUser, std::move(value), &DeploymentStore::currentUserChanged);
-}
-
-void DeploymentStore::setIsScopedToken(bool value)
-{
-    assign(m_isScopedToken, std::move(value), &DeploymentStore::isScopedTokenChanged);
-}
-
-void DeploymentStore::setIsWaitingForKeychain(bool value)
-{
-    assign(m_isWaitingForKeychain, value, &DeploymentStore::isWaitingForKeychainChanged);
-}
-
-void DeploymentStore::setTeams(QList<Team> value)
-{
-    m_qmlTeams.reset();
-    assign(m_teams, std::move(value), &DeploymentStore::teamsChanged);
-}
-
 void DeploymentStore::setSelectedTeam(std::optional<Team> value)
 {
     assign(m_selectedTeam, std::move(value), &DeploymentStore::selectedTeamChanged);
@@ -680,27 +471,6 @@ void DeploymentStore::setProjects(QList<Project> value)
 void DeploymentStore::setSelectedProject(std::optional<Project> value)
 {
     assign(m_selectedProject, std::move(value), &DeploymentStore::selectedProjectChanged);
-}
-
-void DeploymentStore::setDeployments(QList<Deployment> value)
-{
-    m_qmlDeployments.reset();
-    assign(m_deployments, std::move(value), &DeploymentStore::deploymentsChanged);
-}
-
-void DeploymentStore::setNextPage(std::optional<qint64> value)
-{
-    assign(m_nextPage, std::move(value), &DeploymentStore::nextPageChanged);
-}
-
-void DeploymentStore::setIsLoadingMore(bool value)
-{
-    assign(m_isLoadingMore, std::move(value), &DeploymentStore::isLoadingMoreChanged);
-}
-
-void DeploymentStore::setLoadMoreFailed(bool value)
-{
-    assign(m_loadMoreFailed, std::move(value), &DeploymentStore::loadMoreFailedChanged);
 }
 
 void DeploymentStore::setIsLoading(bool value)

@@ -3,7 +3,13 @@
 #include "api/APIError.h"
 #include "model/Account.h"
 #include "model/Deployment.h"
+#include "model/Scope.h"
 #include "storage/MessageCenter.h"
+#include "store/AccountSession.h"
+#include "store/ChangeDetector.h"
+#include "store/DeploymentFeed.h"
+#include "store/MenuBarStatus.h"
+#include "store/RefreshSchedule.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -28,12 +34,15 @@ class NotificationManager;
 class SettingsManager;
 class VercelAPI;
 
-// The one observable application state, and everything that loads it.
+// The one observable application state, and what ties its parts together: the session
+// (AccountSession), the team and project chosen with their projects, the deployments of that
+// choice (one DeploymentFeed, replaced at every change of team or project), the refresh timer
+// (RefreshSchedule), the notifications (ChangeDetector) and the tray icon's state (MenuBarStatus).
 //
 // Lives on the main thread; every property is written there and signals on every assignment,
 // also of an equal value. Operations that talk to the service are coroutines that ask, wait, then
-// apply the answer only if the session, team, project (and for older pages the cursor) are still
-// the ones they started with; there is no lock and no queue.
+// apply the answer only if the tickets they took before asking (AnswerGuard) are still current;
+// there is no lock and no queue.
 class DeploymentStore : public QObject
 {
     Q_OBJECT
@@ -57,7 +66,8 @@ class DeploymentStore : public QObject
     Q_PROPERTY(QVariantList projects READ qmlProjects NOTIFY projectsChanged)
     // The chosen project; null is all projects.
     Q_PROPERTY(QVariant selectedProject READ qmlSelectedProject NOTIFY selectedProjectChanged)
-    // The loaded deployments (Deployment), newest first: the latest first page, then older pages.
+    // The loaded deployments (Deployment) of the chosen team and project, newest first: the latest
+    // first page, then older pages. Empty after a change of team or project until its first answer.
     Q_PROPERTY(QVariantList deployments READ qmlDeployments NOTIFY deploymentsChanged)
     // Cursor of the next older page; null when there is none.
     Q_PROPERTY(QVariant nextPage READ qmlNextPage NOTIFY nextPageChanged)
@@ -67,6 +77,8 @@ class DeploymentStore : public QObject
     Q_PROPERTY(bool loadMoreFailed READ loadMoreFailed NOTIFY loadMoreFailedChanged)
     // The initial load or a sign-in is running.
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    // The chosen team and project have asked for their first page and had no answer yet.
+    Q_PROPERTY(bool isAwaitingFirstPage READ isAwaitingFirstPage NOTIFY isAwaitingFirstPageChanged)
     // Message of the last failure; empty when there is none.
     Q_PROPERTY(QString error READ qmlError NOTIFY errorChanged)
     // Why the user was signed out without asking, for the sign-in page; empty when not.
@@ -76,10 +88,10 @@ class DeploymentStore : public QObject
                    currentProductionDeploymentIdsChanged)
 
 public:
-    static constexpr int pageSize = 20;
-    static constexpr std::chrono::milliseconds refreshPeriod{10'000};
+    static constexpr int pageSize = DeploymentFeed::pageSize;
+    static constexpr std::chrono::milliseconds refreshPeriod = RefreshSchedule::refreshPeriod;
     // The longest the store waits when the service asks it to (a rate limit, an outage).
-    static constexpr std::chrono::milliseconds longestWait{15 * 60'000};
+    static constexpr std::chrono::milliseconds longestWait = RefreshSchedule::longestWait;
     static constexpr QLatin1StringView tokenExpiredMessage{
         "Your access token expired or was revoked. Create a new token to sign back in."};
 
@@ -93,19 +105,20 @@ public:
                     SettingsManager& settings, MessageCenter& messages, QObject* parent = nullptr);
     ~DeploymentStore() override;
 
-    [[nodiscard]] bool isAuthenticated() const { return m_isAuthenticated; }
-    [[nodiscard]] bool isWaitingForKeychain() const { return m_isWaitingForKeychain; }
-    [[nodiscard]] const std::optional<User>& currentUser() const { return m_currentUser; }
-    [[nodiscard]] bool isScopedToken() const { return m_isScopedToken; }
-    [[nodiscard]] const QList<Team>& teams() const { return m_teams; }
+    [[nodiscard]] bool isAuthenticated() const { return m_account.isAuthenticated(); }
+    [[nodiscard]] bool isWaitingForKeychain() const { return m_account.isWaitingForKeychain(); }
+    [[nodiscard]] const std::optional<User>& currentUser() const { return m_account.currentUser(); }
+    [[nodiscard]] bool isScopedToken() const { return m_account.isScopedToken(); }
+    [[nodiscard]] const QList<Team>& teams() const { return m_account.teams(); }
     [[nodiscard]] const std::optional<Team>& selectedTeam() const { return m_selectedTeam; }
     [[nodiscard]] const QList<Project>& projects() const { return m_projects; }
     [[nodiscard]] const std::optional<Project>& selectedProject() const { return m_selectedProject; }
-    [[nodiscard]] const QList<Deployment>& deployments() const { return m_deployments; }
-    [[nodiscard]] std::optional<qint64> nextPage() const { return m_nextPage; }
-    [[nodiscard]] bool isLoadingMore() const { return m_isLoadingMore; }
-    [[nodiscard]] bool loadMoreFailed() const { return m_loadMoreFailed; }
+    [[nodiscard]] const QList<Deployment>& deployments() const { return m_feed->deployments(); }
+    [[nodiscard]] std::optional<qint64> nextPage() const { return m_feed->nextPage(); }
+    [[nodiscard]] bool isLoadingMore() const { return m_feed->isLoadingMore(); }
+    [[nodiscard]] bool loadMoreFailed() const { return m_feed->loadMoreFailed(); }
     [[nodiscard]] bool isLoading() const { return m_isLoading; }
+    [[nodiscard]] bool isAwaitingFirstPage() const { return m_feed->isAwaitingFirstPage(); }
     [[nodiscard]] const std::optional<QString>& error() const { return m_error; }
     [[nodiscard]] const std::optional<QString>& signedOutReason() const { return m_signedOutReason; }
     [[nodiscard]] const QSet<QString>& currentProductionDeploymentIds() const
@@ -113,12 +126,18 @@ public:
         return m_currentProductionDeploymentIds;
     }
     // An older page has been appended since the last reset.
-    [[nodiscard]] bool hasOlderPages() const { return m_hasOlderPages; }
+    [[nodiscard]] bool hasOlderPages() const { return m_feed->hasOlderPages(); }
     // The last state seen of each deployment on a first page.
     [[nodiscard]] const QHash<QString, DeploymentState>& previousDeploymentStates() const
     {
-        return m_previousDeploymentStates;
+        return m_changes.previousStates();
     }
+
+    // The scope whose deployments are shown: that of the chosen team, or the stored team id.
+    [[nodiscard]] const Scope& shownScope() const { return m_feed->scope(); }
+    // The scope of the shown deployment with this uid; none when no shown list holds it. What an
+    // action on it must reach.
+    [[nodiscard]] std::optional<Scope> scopeOf(const QString& uid) const;
 
     [[nodiscard]] VercelAPI& api() const { return m_api; }
 
@@ -153,9 +172,9 @@ public:
     // Reloads the first page, or retries the initial load while nothing has been loaded.
     QCoro::Task<> refresh();
 
-    // Returns at once; the projects and then the deployments of that account load in the background.
+    // Return at once, with nothing of the earlier choice listed; the projects (for a team) and then
+    // the deployments of the new choice load in the background.
     void selectTeam(std::optional<Team> team);
-    // Returns at once; the deployments of that project load in the background.
     void selectProject(std::optional<Project> project);
     // The same for QML, which holds records only as copies: the id of one of teams() or projects(),
     // empty for none. An id that is not among them changes nothing and answers false.
@@ -173,31 +192,34 @@ public:
     Q_INVOKABLE void startLoadMore();
 
     // Replaces the refresh timer by a new one that first fires one period from now.
-    void startRefreshTimer();
-    // How long to wait before the next timer request after the service asked for a pause: its
-    // Retry-After, else its X-RateLimit-Reset against nowMs, never less than period nor more than
-    // longestWait (a clock far off cannot stop polling for good).
-    static std::chrono::milliseconds waitFor(const RetryHint& hint, qint64 nowMs,
-                                             std::chrono::milliseconds period);
+    void startRefreshTimer() { m_schedule.start(); }
+    // How long to wait before the next timer request after the service asked for a pause.
+    static std::chrono::milliseconds waitFor(const RetryHint& hint, qint64 nowMs, std::chrono::milliseconds period)
+    {
+        return RefreshSchedule::waitFor(hint, nowMs, period);
+    }
     void updateProductionDeploymentIds();
     void updateMenuBarState();
 
     // The icon state a list shows: the newest deployment's.
-    static MenuBarIconState menuBarStateFor(const QList<Deployment>& deployments);
+    static MenuBarIconState menuBarStateFor(const QList<Deployment>& deployments)
+    {
+        return MenuBarStatus::stateFor(deployments);
+    }
 
     // For tests and benchmarks only.
     // Background tasks (start-up, team and project changes, timer ticks) that have not finished.
     [[nodiscard]] int pendingTasks() const { return m_pendingTasks; }
     // The running refresh timer, or null while there is none.
-    [[nodiscard]] const QTimer* refreshTimer() const { return m_refreshTimer.get(); }
+    [[nodiscard]] const QTimer* refreshTimer() const { return m_schedule.timer(); }
     // Runs what a tick of the refresh timer runs, without waiting for it.
-    void fireRefreshTimer();
+    void fireRefreshTimer() { m_schedule.fire(); }
     // The period of timers started from now on.
-    void setRefreshPeriodForTesting(std::chrono::milliseconds period) { m_refreshPeriod = period; }
+    void setRefreshPeriodForTesting(std::chrono::milliseconds period) { m_schedule.setPeriod(period); }
     // The wall clock (ms since the epoch) that X-RateLimit-Reset is read against.
-    void setClockForTesting(std::function<qint64()> clock) { m_clock = std::move(clock); }
+    void setClockForTesting(std::function<qint64()> clock) { m_schedule.setClock(std::move(clock)); }
     // The refresh timer is a one-off wait the service asked for; the next tick resumes the period.
-    [[nodiscard]] bool isWaitingForService() const { return m_waitingForService; }
+    [[nodiscard]] bool isWaitingForService() const { return m_schedule.isWaitingForService(); }
     // How often script has read the whole deployments property; a view that reads it per element
     // or per tick shows here long before it shows in a profile.
     [[nodiscard]] int deploymentListReads() const { return m_deploymentListReads; }
@@ -216,43 +238,26 @@ Q_SIGNALS:
     void isLoadingMoreChanged();
     void loadMoreFailedChanged();
     void isLoadingChanged();
+    void isAwaitingFirstPageChanged();
     void errorChanged();
     void signedOutReasonChanged();
     void currentProductionDeploymentIdsChanged();
+    // shownScope() changed: actions on deployments of the earlier scope are no longer offered.
+    void shownScopeChanged();
 
 private:
-    // What an answer must still match to be applied.
-    struct Selection
-    {
-        quint64 session = 0;
-        std::optional<QString> teamId;
-        std::optional<QString> projectId;
-        bool operator==(const Selection&) const = default;
-    };
-
-    [[nodiscard]] Selection selection() const;
-    // Signed in, in the same session, with the same team and project as when the request started.
-    [[nodiscard]] bool isCurrent(const Selection& startedWith) const;
-
     QCoro::Task<> start();
-    static QCoro::Task<> storeToken(KeychainManager& keychain, QString token);
     // What each timer tick runs: a refresh that the next tick does not wait for.
     void tick();
-    void stopRefreshTimer();
-    // Replaces the refresh timer by one that ticks every interval, or once.
-    void scheduleTicks(std::chrono::milliseconds interval, bool once);
     QCoro::Task<> switchTeam(std::optional<QString> teamId);
-    // No cursor, no older pages, no failed older page: a new team, project or session starts afresh.
-    void resetPaging();
+    // Shows a new, empty feed for this scope and the chosen project: a new team, project or
+    // session starts afresh, and nothing asked for before joins it.
+    void showFeed(Scope scope);
     void spawn(QCoro::Task<> task);
     QCoro::Task<> track(QCoro::Task<> task);
-
-    void detectChanges(const QList<Deployment>& page);
-    // deleted: what the service reports deleted, dropped wherever the list still shows it.
-    void merge(QList<Deployment> page, std::optional<qint64> next, const QList<Deployment>& deleted);
-    void forgetDeleted(const QList<Deployment>& deleted);
-    // Replaces the refresh timer by a one-off wait of the given length.
-    void waitForService(std::chrono::milliseconds wait);
+    // A failure of a request whose answer is no longer current: only what concerns the whole
+    // session (a refused token, a wait the service asks for) still counts.
+    void handleLateError(const ClientError& error);
 
     // An empty id chooses none; an id the list no longer holds changes nothing.
     template <class T>
@@ -277,18 +282,9 @@ private:
         Q_EMIT(this->*changed)();
     }
 
-    void setIsAuthenticated(bool value);
-    void setIsWaitingForKeychain(bool value);
-    void setCurrentUser(std::optional<User> value);
-    void setIsScopedToken(bool value);
-    void setTeams(QList<Team> value);
     void setSelectedTeam(std::optional<Team> value);
     void setProjects(QList<Project> value);
     void setSelectedProject(std::optional<Project> value);
-    void setDeployments(QList<Deployment> value);
-    void setNextPage(std::optional<qint64> value);
-    void setIsLoadingMore(bool value);
-    void setLoadMoreFailed(bool value);
     void setIsLoading(bool value);
     void setError(std::optional<QString> value);
     void setSignedOutReason(std::optional<QString> value);
@@ -296,27 +292,21 @@ private:
 
     VercelAPI& m_api;
     KeychainManager& m_keychain;
-    NotificationManager& m_notifications;
-    SettingsManager& m_settings;
-    MessageCenter& m_messages;
 
-    bool m_isAuthenticated = false;
-    bool m_isWaitingForKeychain = true;
-    std::optional<User> m_currentUser;
-    bool m_isScopedToken = false;
-    QList<Team> m_teams;
+    AccountSession m_account;
+    ChangeDetector m_changes;
+    MenuBarStatus m_menuBar;
     std::optional<Team> m_selectedTeam;
     QList<Project> m_projects;
     std::optional<Project> m_selectedProject;
-    QList<Deployment> m_deployments;
-    std::optional<qint64> m_nextPage;
-    bool m_isLoadingMore = false;
-    bool m_loadMoreFailed = false;
-    bool m_hasOlderPages = false;
+    // Held by every task that awaits it, so a feed replaced meanwhile lives until they end.
+    std::shared_ptr<DeploymentFeed> m_feed;
     bool m_isLoading = false;
     std::optional<QString> m_error;
     std::optional<QString> m_signedOutReason;
     QSet<QString> m_currentProductionDeploymentIds;
+    // Moves on at every change of team: a project list asked for before belongs to another.
+    AnswerGuard m_teamChoice;
     // The lists as QML reads them, converted on the first read after each change. Script reads a
     // list property again for every element it touches; a cached list makes each read a shared copy.
     mutable std::optional<QVariantList> m_qmlTeams;
@@ -324,25 +314,7 @@ private:
     mutable std::optional<QVariantList> m_qmlDeployments;
     mutable int m_deploymentListReads = 0;
 
-    std::unique_ptr<QTimer> m_refreshTimer;
-    std::chrono::milliseconds m_refreshPeriod = refreshPeriod;
-    std::function<qint64()> m_clock;
-    bool m_waitingForService = false;
-    QHash<QString, DeploymentState> m_previousDeploymentStates;
-    // First-page requests are numbered as they go out; the list shows the answer of the newest
-    // one that came back, and an older one arriving later is dropped.
-    quint64 m_firstPagesAsked = 0;
-    quint64 m_firstPageShown = 0;
-    // The last first-page request that went out before the service asked for a wait.
-    quint64 m_askedBeforeWait = 0;
-    // Moves on at every paging reset: an older page asked for before it is dropped, even when
-    // the same team and project were chosen again and the cursor came back the same.
-    quint64 m_pagingGeneration = 0;
-
-    // Moves on at every sign-in and sign-out, so an answer to a request of an earlier session is
-    // never applied to a later one, even when team and project happen to match.
-    quint64 m_session = 0;
-    int m_signInsRunning = 0;
+    RefreshSchedule m_schedule;
     int m_pendingTasks = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "components/Appearance.h"
 #include "components/NativeMenu.h"
+#include "support/Contrast.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -261,6 +262,27 @@ private Q_SLOTS:
                  qPrintable(u"edge %1 on %2: %3"_s.arg(edge.name(), fill.name()).arg(contrast(edge, fill))));
         QVERIFY2(contrast(line, fill) >= 3.0,
                  qPrintable(u"separator %1 on %2: %3"_s.arg(line.name(), fill.name()).arg(contrast(line, fill))));
+    }
+
+    void highlightedItemReads_data() { menuLinesStandOut_data(); }
+    // The label of the item under the pointer or the keys, on the highlight the menu draws.
+    void highlightedItemReads()
+    {
+        QFETCH(bool, dark);
+        Appearance::shared().setForcedScheme(dark ? Appearance::Scheme::Dark : Appearance::Scheme::Light);
+        setSections(u"[[{title: 'Alpha'}, {title: 'Beta'}]]"_s);
+        QVERIFY(QMetaObject::invokeMethod(m_dropdown, "open"));
+        QMenu* menu = m_menu->lastMenuForTesting();
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->isVisible());
+        menu->setActiveAction(menu->actions().at(0));
+        const QImage image = menu->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        Appearance::shared().setForcedScheme(Appearance::Scheme::Light);
+        const QRect item = menu->actionGeometry(menu->actions().at(0)).adjusted(2, 1, -2, -1);
+        const QColor fill = quorvane::testing::surroundingColor(image, item);
+        const QColor label = quorvane::testing::inkColor(image, item, fill);
+        QVERIFY2(contrast(label, fill) >= 4.5,
+                 qPrintable(u"label %1 on %2: %3"_s.arg(label.name(), fill.name()).arg(contrast(label, fill))));
     }
 
     // Space and Return open it whatever modifiers are held; other keys go on to the caller.

@@ -94,10 +94,11 @@ void tst_palette::themeSwitchesWithTheAppearance_data()
     // One of each kind: a scheme pair, a shared adaptive colour, a dot and a badge colour.
     QTest::newRow("pageBackground") << "pageBackground"_ba << QColor(0xFFFFFF) << QColor(0x0A0A0A);
     QTest::newRow("divider") << "divider"_ba << QColor(0xE0E0E0) << QColor(0x383838);
-    QTest::newRow("errorRed") << "errorRed"_ba << QColor(0xD60020) << QColor(0xFF5E63);
-    QTest::newRow("neutralDot") << "neutralDot"_ba << QColor(0xEAEAEA) << QColor(0x333333);
+    QTest::newRow("errorRed") << "errorRed"_ba << QColor(0xD50020) << QColor(0xFF5E63);
+    QTest::newRow("neutralDot") << "neutralDot"_ba << QColor(0x8C8C8C) << QColor(0x666666);
     QTest::newRow("blueBadgeFill") << "blueBadgeFill"_ba << QColor(0xDFEDFC) << QColor(0x002552);
-    QTest::newRow("buildingAmber stays") << "buildingAmber"_ba << QColor(0xF5A623) << QColor(0xF5A623);
+    QTest::newRow("buildingAmber") << "buildingAmber"_ba << QColor(0xC27C09) << QColor(0xF5A623);
+    QTest::newRow("tertiaryText") << "tertiaryText"_ba << QColor(0x6E6E6E) << QColor(0x8F8F8F);
 }
 
 void tst_palette::themeSwitchesWithTheAppearance()
@@ -215,12 +216,25 @@ void tst_palette::pairsStandOut_data()
         {"focus ring on the page", "focusRing", "pageBackground", 1, 3},
         {"focus ring on a card or a highlighted row", "focusRing", "subtleFill", 1, 3},
         {"menu line on a dark menu", "menuLine", "subtleFill", 1, 3},
+        {"focus ring of a switch that is on, on its track", "primaryText", "actionBlue", 1, 3},
+        {"edge of a control or card on the page", "border", "pageBackground", 1, 3},
+        {"building dot on the page", "buildingAmber", "pageBackground", 1, 3},
+        {"building dot on a hovered row", "buildingAmber", "subtleFill", 1, 3},
+        {"queued or canceled dot on the page", "neutralDot", "pageBackground", 1, 3},
+        {"queued or canceled dot on a hovered row", "neutralDot", "subtleFill", 1, 3},
+        {"ready dot on the page", "successGreen", "pageBackground", 1, 3},
+        {"ready dot on a hovered row", "successGreen", "subtleFill", 1, 3},
+        {"failed dot on a hovered row", "failedDot", "subtleFill", 1, 3},
         // Labels on their fills.
         {"label of a destructive button", "errorButtonLabel", "errorRed", 1, 4.5},
         {"label of a primary button", "pageBackground", "primaryText", 1, 4.5},
         {"label of a secondary button", "primaryText", "subtleFill", 1, 4.5},
         {"label of the quit button", "secondaryText", "subtleFill", 1, 4.5},
         {"label of sign-out and cancel", "errorRed", "errorRed", 0.1, 4.5},
+        {"label of a disabled Connect", "pageBackground", "tertiaryText", 1, 4.5},
+        {"tertiary text on the page", "tertiaryText", "pageBackground", 1, 4.5},
+        {"tertiary text on a card, a chip or a hovered row", "tertiaryText", "subtleFill", 1, 4.5},
+        {"error text on the page", "errorRed", "pageBackground", 1, 4.5},
         {"Visit row action", "white", "actionBlue", 1, 4.5},
         {"Deployment row action", "white", "deploymentAction", 1, 4.5},
         {"Logs row action", "white", "logsAction", 1, 4.5},

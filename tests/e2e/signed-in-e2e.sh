@@ -142,7 +142,7 @@ xdotool type --delay 15 "$token"
 sleep 0.3
 snap 1-token-typed
 click_at "${connect_button[@]}"
-signed_in() { popup_shows 28A948 20; }
+signed_in() { popup_shows 26A044 20; }
 wait_for 45 signed_in || fail "the list did not appear after Connect (no green status dots)"
 snap 1-list
 keyring_holds_token() { [ "$(keyring_token 2>/dev/null)" = "$token" ]; }
@@ -164,14 +164,14 @@ grep -q '"actions":\["default"' "$work/notifications.jsonl" || fail "the failure
 # The list's own red (the failed row), for comparison with the page the click opens.
 open_popup
 sleep 1
-list_red=$(pixels "$popup" D60020)
+list_red=$(pixels "$popup" D50020)
 xdotool key Escape
 wait_for 30 no_popup || fail "Escape did not close the popup"
 ask click default >/dev/null
 wait_for 30 popup_window || fail "a click on the failure notification did not open the popup"
 popup=$(popup_window)
-log_shown() { [ "$(pixels "$popup" D60020)" -gt $((list_red + 150)) ]; }
-wait_for 45 log_shown || fail "the popup did not open on the build log's error (red pixels: list $list_red, now $(pixels "$popup" D60020))"
+log_shown() { [ "$(pixels "$popup" D50020)" -gt $((list_red + 150)) ]; }
+wait_for 45 log_shown || fail "the popup did not open on the build log's error (red pixels: list $list_red, now $(pixels "$popup" D50020))"
 snap 2-notification-opened-log
 xdotool key Escape
 sleep 0.6
@@ -243,7 +243,7 @@ echo "step 4: a second launch opened the popup; --status reports the failure"
 
 # 5. The token is revoked: the sign-in page with the expiry message, the keyring emptied, no requests.
 ask revoke >/dev/null
-expired() { popup_shows D60020 30 && popup_shows 171717 2000; }
+expired() { popup_shows D50020 30 && popup_shows 171717 2000; }
 wait_for 45 expired || fail "the sign-in page did not show the expiry message"
 snap 5-expired
 keyring_empty() { [ -z "$(keyring_token 2>/dev/null)" ]; }

@@ -26,6 +26,7 @@
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(com_quorvane_componentsPlugin)
+Q_IMPORT_QML_PLUGIN(com_quorvane_storePlugin)
 Q_IMPORT_QML_PLUGIN(com_quorvane_views_navigationPlugin)
 Q_IMPORT_QML_PLUGIN(com_quorvane_views_screensPlugin)
 Q_IMPORT_QML_PLUGIN(com_quorvane_views_listPlugin)

@@ -259,6 +259,44 @@ private Q_SLOTS:
         menu->close();
     }
 
+    // A bar made before the store has loaded anything lists what arrives later, and the projects
+    // of a team chosen afterwards: its menus follow every list the store assigns.
+    void menusFollowTheStore()
+    {
+        PickerFixture f(seedSample);
+        QVERIFY(f.store->teams().isEmpty());
+        QQuickItem* bar = f.showBar();
+        QVERIFY(bar);
+        QVERIFY(f.settle());
+        QQuickItem* team = pill(bar, u"teamPicker"_s);
+        QQuickItem* project = pill(bar, u"projectPicker"_s);
+        QVERIFY(team->isVisible());
+        QMenu* menu = openMenu(team);
+        QVERIFY(menu);
+        QCOMPARE(lines(*menu), u"Personal Account|-|Acme Inc.|nightly-labs"_s);
+        menu->close();
+
+        const auto names = [&f] {
+            QStringList out;
+            for (const Project& p : f.store->projects()) {
+                out << p.name;
+            }
+            return out;
+        };
+        const QStringList personal = names();
+        const auto labs = std::ranges::find(f.store->teams(), u"nightly-labs"_s, &Team::slug);
+        QVERIFY(labs != f.store->teams().cend());
+        f.store->selectTeam(*labs);
+        QVERIFY(f.settle());
+        const QStringList ofLabs = names();
+        QVERIFY(!ofLabs.isEmpty());
+        QVERIFY(ofLabs != personal);
+        menu = openMenu(project);
+        QVERIFY(menu);
+        QCOMPARE(lines(*menu), u"All Projects|-|"_s + ofLabs.join(u'|'));
+        menu->close();
+    }
+
     // Without teams only the project pill shows, at the leading edge; without projects its menu
     // has no divider.
     void withoutTeamsOnlyProjects()
@@ -413,8 +451,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("dark");
         QTest::addColumn<QColor>("fill");
         QTest::addColumn<QColor>("border");
-        QTest::newRow("light") << false << QColor(0xF2, 0xF2, 0xF2) << QColor(0xEB, 0xEB, 0xEB);
-        QTest::newRow("dark") << true << QColor(0x1A, 0x1A, 0x1A) << QColor(0x2E, 0x2E, 0x2E);
+        QTest::newRow("light") << false << QColor(0xF2, 0xF2, 0xF2) << QColor(0x94, 0x94, 0x94);
+        QTest::newRow("dark") << true << QColor(0x1A, 0x1A, 0x1A) << QColor(0x5D, 0x5D, 0x5D);
     }
     void pillLook()
     {

@@ -216,7 +216,8 @@ private Q_SLOTS:
             const QString suffix = dark ? u"-dark"_s : u""_s;
             QQuickItem* connect = item(u"connectButton"_s);
             QVERIFY(!connect->isEnabled());
-            QCOMPARE(fillOf(u"connectButton"_s, u"login-step2-empty"_s + suffix), QColor(0x8F, 0x8F, 0x8F));
+            QCOMPARE(fillOf(u"connectButton"_s, u"login-step2-empty"_s + suffix),
+                     dark ? QColor(0x8F, 0x8F, 0x8F) : QColor(0x6E, 0x6E, 0x6E));
             QCOMPARE(item(u"placeholder"_s)->opacity(), 1.0);
 
             type(u"x"_s);
@@ -324,7 +325,7 @@ private Q_SLOTS:
         QVERIFY(!connect->isEnabled());
         QCOMPARE(connect->property("text").toString(), u"Connecting..."_s);
         QTRY_VERIFY(ScreenScene::shown(connect->findChild<QQuickItem*>(u"spinner"_s)));
-        QCOMPARE(fillOf(u"connectButton"_s, u"login-connecting"_s), QColor(0x8F, 0x8F, 0x8F));
+        QCOMPARE(fillOf(u"connectButton"_s, u"login-connecting"_s), QColor(0x6E, 0x6E, 0x6E));
 
         scene->click(item(u"cancelButton"_s));
         QTRY_VERIFY(ScreenScene::shown(item(u"stepOne"_s)));

@@ -318,7 +318,6 @@ private Q_SLOTS:
         const QStringList expected = {u"teamMenu"_s, u"notificationsEnabledSwitch"_s, u"notifyOnFailureSwitch"_s,
                                       u"notifyOnSuccessSwitch"_s, u"dynamicMenuBarIconSwitch"_s, u"starLink"_s,
                                       u"issueLink"_s, u"signOutButton"_s, u"quitButton"_s};
-        const QColor ringColor = Theme::shared().focusRing();
         QStringList seen;
         for (int i = 0; i < expected.size() + 2 && seen.size() < expected.size(); ++i) {
             QTest::keyClick(&scene->window(), Qt::Key_Tab);
@@ -345,6 +344,8 @@ private Q_SLOTS:
             const QColor outside = image.pixelColor(x, qFloor(r.top()) - 1);
             const QColor inside = image.pixelColor(x, qCeil(r.top()) + 2);
             const QString name = focused->objectName();
+            // The accent, but the primary text colour round a switch that is on.
+            const QColor ringColor = ring->property("border").value<QObject*>()->property("color").value<QColor>();
             QVERIFY2(distance(ringPixel, ringColor) <= 40, qPrintable(u"%1: ring pixel %2"_s.arg(name, ringPixel.name())));
             QVERIFY2(contrast(ringPixel, outside) >= 3.0,
                      qPrintable(u"%1: ring %2 against %3 outside it"_s.arg(name, ringPixel.name(), outside.name())));

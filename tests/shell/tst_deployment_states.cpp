@@ -68,8 +68,10 @@ void DeploymentStatesTest::eachState_data()
     QTest::addColumn<MenuBarIconState>("icon");
     QTest::addColumn<Notice>("notice");
 
-    const Colours amber{colorFromHex(u"F5A623"), colorFromHex(u"F5A623")};
-    const Colours grey = adaptive(u"EAEAEA", u"333333");
+    // The amber and grey are darkened in light (and the grey lightened in dark) from the design's
+    // F5A623 and EAEAEA / 333333, which read at under 3 : 1 on the page.
+    const Colours amber = adaptive(u"C27C09", u"F5A623");
+    const Colours grey = adaptive(u"8C8C8C", u"666666");
     const Colours red = adaptive(u"EE0000", u"FF0000");
     const Colours green{successGreen().resolved(false), successGreen().resolved(true)};
 
@@ -149,7 +151,7 @@ void DeploymentStatesTest::eachState()
 // still says something.
 void DeploymentStatesTest::unknownText()
 {
-    const Colours grey = adaptive(u"EAEAEA", u"333333");
+    const Colours grey = adaptive(u"8C8C8C", u"666666");
     for (const QString& raw : {u""_s, u"ready"_s, u"DELETED"_s, u"ANALYZING"_s}) {
         QVERIFY(!deploymentStateFromRaw(raw));
         QCOMPARE(Theme::stateTitle(raw), QString());

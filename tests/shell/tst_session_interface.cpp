@@ -84,6 +84,7 @@ class SessionInterfaceTest : public QObject
 
 private Q_SLOTS:
     void stateFollowsTheStoreAndMethodsReachThePopup();
+    void refusedTeamShowsNothingOfTheEarlierOne();
 };
 
 void SessionInterfaceTest::stateFollowsTheStoreAndMethodsReachThePopup()
@@ -182,6 +183,42 @@ void SessionInterfaceTest::stateFollowsTheStoreAndMethodsReachThePopup()
     QCOMPARE(listener.call(interface, u"OpenPopup"_s).type(), QDBusMessage::ReplyMessage);
     QCOMPARE(listener.state().value(u"popupOpen"_s).toBool(), false);
     QVERIFY(!delegate.popover()->isShown());
+}
+
+// What status bars read after choosing a team that refuses the token: first loading, then the
+// refusal, never the rows of the account shown before.
+void SessionInterfaceTest::refusedTeamShowsNothingOfTheEarlierOne()
+{
+    ShellFixture f(true);
+    const QString refusing = u"team_rrrrrrrrrrrrrrrrrrrrrrrr"_s;
+    f.sim.addTeam(refusing, u"vault"_s, u"Vault"_s, {u"mfa"_s});
+    AppDelegate delegate(f.collaborators(), AppDelegate::Tray::Always);
+    SessionInterface instance([&f]() -> DeploymentStore& { return *f.store; });
+    QCOMPARE(instance.claim(), SessionInterface::Claim::Owned);
+    Listener listener;
+    delegate.applicationDidFinishLaunching();
+    instance.start(delegate);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.store->deployments().isEmpty() && f.store->pendingTasks() == 0, 10'000);
+    QTRY_VERIFY(!listener.state().value(u"name"_s).toString().isEmpty());
+    QVERIFY(!listener.state().value(u"loading"_s).toBool());
+
+    f.sim.setFault(simulator::ApiSimulator::Route::Deployments, simulator::ApiSimulator::Fault::hold().times(1));
+    f.store->selectTeam(Team{refusing, u"vault"_s, u"Vault"_s});
+    QTRY_COMPARE(f.sim.heldCount(), 1);
+    QTRY_VERIFY(listener.state().value(u"loading"_s).toBool());
+    QVariantMap seen = listener.state();
+    QCOMPARE(seen.value(u"name"_s).toString(), QString());
+    QCOMPARE(seen.value(u"state"_s).toString(), QString());
+    QCOMPARE(seen.value(u"icon"_s).toString(), u"normal"_s);
+
+    f.sim.releaseHeld();
+    QTRY_COMPARE(f.store->pendingTasks(), 0);
+    QTRY_VERIFY(!listener.state().value(u"loading"_s).toBool());
+    seen = listener.state();
+    QCOMPARE(seen.value(u"name"_s).toString(), QString());
+    QVERIFY(!seen.value(u"error"_s).toString().isEmpty());
+    QCOMPARE(seen.value(u"signedIn"_s).toBool(), true);
+    instance.stop();
 }
 
 QTEST_MAIN(SessionInterfaceTest)

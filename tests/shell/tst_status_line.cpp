@@ -22,6 +22,15 @@ QVariantMap state(bool signedIn, const QString& icon, const QString& name, const
             {u"name"_s, name},         {u"state"_s, raw}, {u"created"_s, created}};
 }
 
+// The same, while nothing is listed: loading, or the store's last failure.
+QVariantMap waiting(bool loading, const QString& error)
+{
+    QVariantMap map = state(true, u"normal"_s, {}, {}, 0);
+    map[u"loading"_s] = loading;
+    map[u"error"_s] = error;
+    return map;
+}
+
 } // namespace
 
 class StatusLineTest : public QObject
@@ -66,6 +75,18 @@ void StatusLineTest::line_data()
     QTest::newRow("name with line breaks and quotes")
         << state(true, u"normal"_s, u"a\n\"b\"\r\tc\u2028"_s, u"READY"_s, now) << u"a \"b\"  c: Ready"_s
         << u"a \"b\"  c: Ready, just now"_s << u"normal"_s;
+    // A team or project just chosen has not answered, or refused: never "No deployments".
+    QTest::newRow("loading") << waiting(true, {}) << u"Loading deployments"_s
+                             << u"Quorvane: loading deployments"_s << u"normal"_s;
+    QTest::newRow("loading, an earlier failure") << waiting(true, u"Not authorized"_s)
+                                                 << u"Loading deployments"_s
+                                                 << u"Quorvane: loading deployments"_s << u"normal"_s;
+    QTest::newRow("refused") << waiting(false, u"You don't have permission to access this resource."_s)
+                             << u"Couldn't load deployments"_s
+                             << u"Quorvane: You don't have permission to access this resource."_s << u"normal"_s;
+    QTest::newRow("long failure on two lines")
+        << waiting(false, u"a\n"_s + QString(300, u'x')) << u"Couldn't load deployments"_s
+        << u"Quorvane: a "_s + QString(197, u'x') + u"\u2026"_s << u"normal"_s;
     QTest::newRow("unknown icon") << state(true, u"purple"_s, u"x"_s, u"READY"_s, now) << u"x: Ready"_s
                                   << u"x: Ready, just now"_s << u"normal"_s;
 }

@@ -150,6 +150,7 @@ private Q_SLOTS:
     void iconForState_data();
     void iconForState();
     void toolTipNamesNewestDeployment();
+    void toolTipAfterARefusedTeam();
     void activationTogglesBesideTheClick();
     void registersAgainWithARestartedHost();
     void withoutHostFallsBackToXembedIcon();
@@ -299,6 +300,27 @@ void StatusNotifierItemTest::toolTipNamesNewestDeployment()
     const QString expected = newest.name + u": "_s + state.left(1) + state.mid(1).toLower();
     QTRY_COMPARE(host.demarshalled<SniToolTip>(item, u"ToolTip"_s).description, expected);
     QCOMPARE(host.demarshalled<SniToolTip>(item, u"ToolTip"_s).title, u"Quorvane"_s);
+}
+
+// While a team just chosen answers, and after it refused, the tooltip says so; it does not say
+// "No deployments", nor name the earlier team's newest.
+void StatusNotifierItemTest::toolTipAfterARefusedTeam()
+{
+    Host host;
+    ShellFixture f(true);
+    const QString refusing = u"team_rrrrrrrrrrrrrrrrrrrrrrrr"_s;
+    f.sim.addTeam(refusing, u"vault"_s, u"Vault"_s, {u"mfa"_s});
+    AppDelegate delegate(f.collaborators(), AppDelegate::Tray::Detect);
+    delegate.applicationDidFinishLaunching();
+    const QString item = delegate.statusNotifierItem()->serviceName();
+    QTRY_VERIFY(!f.store->deployments().isEmpty() && f.store->pendingTasks() == 0);
+
+    f.sim.setFault(simulator::ApiSimulator::Route::Deployments, simulator::ApiSimulator::Fault::hold().times(1));
+    f.store->selectTeam(Team{refusing, u"vault"_s, u"Vault"_s});
+    QTRY_COMPARE(f.sim.heldCount(), 1);
+    QTRY_COMPARE(host.demarshalled<SniToolTip>(item, u"ToolTip"_s).description, u"Loading deployments"_s);
+    f.sim.releaseHeld();
+    QTRY_COMPARE(host.demarshalled<SniToolTip>(item, u"ToolTip"_s).description, u"Couldn't load deployments"_s);
 }
 
 void StatusNotifierItemTest::activationTogglesBesideTheClick()

@@ -18,21 +18,20 @@ DeploymentListModel::DeploymentListModel(QObject* parent) : QAbstractListModel(p
     connect(this, &QAbstractItemModel::modelReset, this, &DeploymentListModel::countChanged);
 }
 
-QObject* DeploymentListModel::store() const
+DeploymentStore* DeploymentListModel::store() const
 {
     return m_store.data();
 }
 
-void DeploymentListModel::setStore(QObject* store)
+void DeploymentListModel::setStore(DeploymentStore* store)
 {
-    auto* typed = qobject_cast<DeploymentStore*>(store);
-    if (typed == m_store) {
+    if (store == m_store) {
         return;
     }
     if (!m_store.isNull()) {
         disconnect(m_store, nullptr, this, nullptr);
     }
-    m_store = typed;
+    m_store = store;
     if (!m_store.isNull()) {
         connect(m_store, &DeploymentStore::deploymentsChanged, this, &DeploymentListModel::sync);
         connect(m_store, &DeploymentStore::currentProductionDeploymentIdsChanged, this,

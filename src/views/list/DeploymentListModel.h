@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Deployment.h"
+#include "store/DeploymentStore.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -8,8 +9,6 @@
 #include <QtQml/qqmlregistration.h>
 
 namespace quorvane {
-
-class DeploymentStore;
 
 // The store's deployments as rows keyed by uid.
 //
@@ -22,8 +21,8 @@ class DeploymentListModel : public QAbstractListModel
     Q_OBJECT
     QML_ELEMENT
 
-    // The DeploymentStore whose deployments are listed; null lists nothing.
-    Q_PROPERTY(QObject* store READ store WRITE setStore NOTIFY storeChanged)
+    // The store whose deployments are listed; null lists nothing.
+    Q_PROPERTY(DeploymentStore* store READ store WRITE setStore NOTIFY storeChanged)
     // Number of rows.
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
     // When the store last published its deployments (ms since the epoch), so that rows can word
@@ -49,8 +48,8 @@ public:
 
     explicit DeploymentListModel(QObject* parent = nullptr);
 
-    [[nodiscard]] QObject* store() const;
-    void setStore(QObject* store);
+    [[nodiscard]] DeploymentStore* store() const;
+    void setStore(DeploymentStore* store);
     [[nodiscard]] double publishedAt() const { return m_publishedAt; }
 
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;

@@ -1,21 +1,22 @@
 import QtQuick
 import com.quorvane.components
 import com.quorvane.views.list
+import com.quorvane.store
 
 // The list page's content: the loaded deployments newest first, or a loading, empty or error
 // state when there is nothing to list. Its end loads older pages; a tap opens a deployment.
 FocusScope {
     id: root
 
-    // The application state (DeploymentStore).
-    required property QtObject store
+    required property DeploymentStore store
 
     // A row was tapped, or picked with Return: the Deployment record.
     signal openDeployment(var deployment)
 
-    // "loading", "list", "empty" or "error", first match wins.
+    // "loading", "list", "empty" or "error", first match wins. After a change of team or project
+    // the list is empty until the new choice answers: loading, not "No deployments".
     readonly property string shownState: {
-        if (root.store.isLoading && deployments.count === 0)
+        if ((root.store.isLoading || root.store.isAwaitingFirstPage) && deployments.count === 0)
             return "loading"
         if (deployments.count > 0)
             return "list"
@@ -232,8 +233,7 @@ FocusScope {
 
         objectName: "deploymentList"
         Accessible.role: Accessible.List
-        // Out of the accessibility tree while hidden or scrolled out of view.
-        Accessible.ignored: !visible || !InView.shown
+        Accessible.ignored: InView.hidden
         Accessible.name: "Deployments"
         anchors { left: parent.left; right: parent.right; top: banner.bottom; bottom: parent.bottom }
         visible: root.shownState === "list"

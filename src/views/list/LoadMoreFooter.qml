@@ -1,5 +1,6 @@
 import QtQuick
 import com.quorvane.components
+import com.quorvane.store
 
 // The end of the list while older pages exist: a spinner that loads the next page as soon as it
 // is on screen, and again whenever the count changes while it stays there; after a failed page,
@@ -7,8 +8,7 @@ import com.quorvane.components
 Item {
     id: footer
 
-    // The application state (DeploymentStore).
-    required property QtObject store
+    required property DeploymentStore store
     // The number of deployments listed.
     property int count: 0
     // The footer is within the visible part of the list.

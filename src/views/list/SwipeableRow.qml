@@ -66,8 +66,7 @@ Item {
                 color: modelData.color
 
                 Accessible.role: Accessible.Button
-                // Out of the accessibility tree while hidden or scrolled out of view.
-                Accessible.ignored: !visible || !InView.shown
+                Accessible.ignored: InView.hidden
                 Accessible.name: modelData.title
                 Accessible.onPressAction: button.press()
 

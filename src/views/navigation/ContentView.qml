@@ -1,14 +1,14 @@
 import QtQuick
 import com.quorvane.components
 import com.quorvane.views.screens
+import com.quorvane.store
 
 // The whole interface: the wait for the keyring at start, the sign-in page while signed out, the
 // main view while signed in.
 Rectangle {
     id: root
 
-    // The application state (DeploymentStore).
-    required property QtObject store
+    required property DeploymentStore store
     // Handed to the main view; nothing here reads it.
     property bool showSettings: false
 

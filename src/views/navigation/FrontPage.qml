@@ -1,18 +1,21 @@
 import QtQuick
 import com.quorvane.components
 import com.quorvane.views.screens
+import com.quorvane.store
 
 // The page that slides over the list: a deployment's detail page or the settings page.
 Rectangle {
     id: page
 
-    required property QtObject store
+    required property DeploymentStore store
     // A NavigationDestination.
     property var destination
     // Shown while the list is in front, for a swipe that reveals the page again.
     property var lastDetail: null
 
     signal back()
+    // A page asked for another page, by its kind in NavigationDestination.
+    signal navigate(string kind)
 
     readonly property string kind: destination ? destination.kind : "list"
 
@@ -42,8 +45,18 @@ Rectangle {
 
         anchors.fill: parent
         focus: true
-        sourceComponent: page.kind === "settings" ? settingsPage
-                       : page.kind === "detail" || (page.lastDetail && page.popupShown) ? detailPage : null
+        // The page of each kind other than the list.
+        readonly property var pages: ({ detail: detailPage, settings: settingsPage })
+
+        sourceComponent: pages[page.kind] ?? (page.lastDetail && page.popupShown ? detailPage : null)
+    }
+
+    // A page that leads on to others says so with a signal navigate(kind).
+    Connections {
+        target: pageLoader.item
+        ignoreUnknownSignals: true
+
+        function onNavigate(kind) { page.navigate(kind) }
     }
 
     Component {

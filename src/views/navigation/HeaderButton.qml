@@ -20,19 +20,11 @@ Item {
     activeFocusOnTab: Qt.styleHints.tabFocusBehavior === Qt.TabFocusAllControls
 
     Accessible.role: Accessible.Button
-    // Out of the accessibility tree while hidden or scrolled out of view.
-    Accessible.ignored: !visible || !InView.shown
+    Accessible.ignored: InView.hidden
     Accessible.focusable: button.activeFocusOnTab
     Accessible.onPressAction: if (button.actionEnabled) button.clicked()
 
-    Keys.onPressed: event => {
-        if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-            // Once per press: a held key must not flip the settings page back and forth.
-            event.accepted = true
-            if (button.actionEnabled && !event.isAutoRepeat)
-                button.clicked()
-        }
-    }
+    PressKeys.onActivated: if (button.actionEnabled) button.clicked()
 
     Rectangle {
         objectName: "fill"

@@ -2,13 +2,14 @@ import QtQuick
 import QtQuick.Layouts
 import com.quorvane.components
 import com.quorvane.views.navigation
+import com.quorvane.store
 
 // The bar on top of every page: the wordmark, a spinner while a refresh asked for here runs, the
 // refresh button and the settings button, which closes the settings page while it is open.
 Item {
     id: header
 
-    required property QtObject store
+    required property DeploymentStore store
     // The settings page is the current page.
     property bool showSettings: false
     // A refresh started by the refresh button is running.

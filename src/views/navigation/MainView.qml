@@ -2,6 +2,7 @@ import QtQuick
 import com.quorvane.components
 import com.quorvane.views.list
 import com.quorvane.views.navigation
+import com.quorvane.store
 
 // The signed-in interface: the header over a stage on which pages slide sideways. One value says
 // which page is in front, one offset how far it has slid; there is no stack of pages.
@@ -9,7 +10,7 @@ import com.quorvane.views.navigation
 FocusScope {
     id: root
 
-    required property QtObject store
+    required property DeploymentStore store
     // Handed down by the root view; the page logic does not read it.
     property bool showSettings: false
 
@@ -28,8 +29,10 @@ FocusScope {
 
     readonly property bool onList: currentDestination.kind === "list"
     readonly property bool onSettings: currentDestination.kind === "settings"
-    // How far the front page covers the stage, 0...1.
-    readonly property real detailProgress: onSettings || (onList && !isSwiping)
+    // The page in front slides over the whole stage (see NavigationDestination).
+    readonly property bool onWholeStage: currentDestination.wholeStage
+    // How far the front page covers the list below the top bar, 0...1.
+    readonly property real detailProgress: onWholeStage || (onList && !isSwiping)
                                            ? 0 : Math.min(1, Math.max(0, 1 - swipeOffset / viewWidth))
     // x of the list under a page: a third of the width to the left while covered.
     readonly property real listOffset: onList && !isSwiping
@@ -52,12 +55,44 @@ FocusScope {
                              ? store.deployment(currentDestination.deployment.uid) : null
     }
 
-    function openDetail(deployment, revealLog) {
-        lastDetail = deployment
+    // Slides a page other than the list in from the right.
+    function show(destination) {
+        if (destination.kind === "detail")
+            lastDetail = destination.deployment
         setOffset(viewWidth)
-        currentDestination = NavigationDestination.detail(deployment, revealLog)
+        currentDestination = destination
         isListPageShown = false
         animateOffset(0, slideDuration)
+    }
+
+    function openDetail(deployment, revealLog) {
+        show(NavigationDestination.detail(deployment, revealLog))
+    }
+
+    // The list in front at once, nothing sliding.
+    function returnToList() {
+        currentDestination = NavigationDestination.list
+        isListPageShown = true
+        setOffset(0)
+        isSwiping = false
+    }
+
+    // Where the page in front goes back to, once it has slid off. The stage draws one page over the
+    // list, so a page behind another than the list takes the front at once.
+    function land(destination) {
+        if (destination.kind === "list") {
+            returnToList()
+        } else {
+            currentDestination = destination
+            setOffset(0)
+            isSwiping = false
+        }
+    }
+
+    // The page leaving keeps its deployment, for a swipe that reveals it again.
+    function keepLastDetail() {
+        if (currentDestination.kind === "detail")
+            lastDetail = currentDestination.deployment
     }
 
     // A page asked for from outside (a notification): the deployment's page while the list has it,
@@ -67,39 +102,25 @@ FocusScope {
         if (!request)
             return
         const deployment = store.deployment(request.uid)
-        if (deployment !== null) {
+        if (deployment !== null)
             openDetail(deployment, request.revealLog)
-        } else {
-            slide.stop()
-            currentDestination = NavigationDestination.list
-            isListPageShown = true
-            isSwiping = false
-            setOffset(0)
-        }
+        else
+            returnToList()
     }
 
     function toggleSettings() {
-        if (onSettings) {
+        if (onSettings)
             goBack()
-            return
-        }
-        setOffset(viewWidth)
-        currentDestination = NavigationDestination.settings
-        isListPageShown = false
-        animateOffset(0, slideDuration)
+        else
+            show(NavigationDestination.settings)
     }
 
     function goBack() {
-        if (currentDestination.kind === "detail")
-            lastDetail = currentDestination.deployment
+        const back = currentDestination.back || NavigationDestination.list
+        keepLastDetail()
         animateOffset(viewWidth, slideDuration)
         // The destination keeps its value until the page has left the stage.
-        later.after(slideDuration, () => {
-            currentDestination = NavigationDestination.list
-            isListPageShown = true
-            setOffset(0)
-            isSwiping = false
-        })
+        later.after(slideDuration, () => land(back))
     }
 
     // deltaX is positive when the content is pushed to the right; phase as the swipe monitor's.
@@ -120,14 +141,11 @@ FocusScope {
             // Past 35 % of the width; exactly 35 % snaps back.
             if (swipeOffset > viewWidth * 35 / 100) {
                 swipeCompleted = true
-                if (currentDestination.kind === "detail")
-                    lastDetail = currentDestination.deployment
+                const back = currentDestination.back || NavigationDestination.list
+                keepLastDetail()
                 animateOffset(viewWidth, swipeSettleDuration)
                 later.after(swipeSettleDuration, () => {
-                    currentDestination = NavigationDestination.list
-                    isListPageShown = true
-                    setOffset(0)
-                    isSwiping = false
+                    land(back)
                     swipeCompleted = false
                 })
             } else {
@@ -231,17 +249,18 @@ FocusScope {
         anchors { left: parent.left; right: parent.right; top: headerDivider.bottom; bottom: parent.bottom }
         clip: true
 
-        // The list page. Under the settings page it slides the full width with it and takes no input.
+        // The list page. Under a page of the whole stage it slides the full width with it and takes
+        // no input.
         Item {
             id: listPage
 
             objectName: "listPage"
             width: stage.width
             height: stage.height
-            x: root.onSettings ? root.swipeOffset - root.viewWidth : 0
-            // Not drawn, nor offered to a screen reader, once the settings page covers it whole.
-            visible: !root.onSettings || root.swipeOffset > 0
-            enabled: !root.onSettings
+            x: root.onWholeStage ? root.swipeOffset - root.viewWidth : 0
+            // Not drawn, nor offered to a screen reader, once a page covers it whole.
+            visible: !root.onWholeStage || root.swipeOffset > 0
+            enabled: !root.onWholeStage
 
             TopBar {
                 id: topBar
@@ -270,9 +289,9 @@ FocusScope {
                     objectName: "listLayer"
                     width: listStage.width
                     height: listStage.height
-                    x: root.onSettings ? 0 : root.listOffset
+                    x: root.onWholeStage ? 0 : root.listOffset
                     // Hidden while a page covers it whole.
-                    visible: root.onList || root.onSettings || root.swipeOffset > 0
+                    visible: root.onList || root.onWholeStage || root.swipeOffset > 0
 
                     DeploymentListView {
                         anchors.fill: parent
@@ -290,7 +309,7 @@ FocusScope {
 
             objectName: "frontPage"
             x: root.swipeOffset
-            y: root.onSettings ? 0 : listStage.y
+            y: root.onWholeStage ? 0 : listStage.y
             width: stage.width
             height: stage.height - y
             visible: !root.onList || root.isSwiping
@@ -299,6 +318,7 @@ FocusScope {
             destination: root.currentDestination
             lastDetail: root.lastDetail
             onBack: root.goBack()
+            onNavigate: kind => root.show(NavigationDestination[kind])
         }
     }
 }

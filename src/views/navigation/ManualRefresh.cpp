@@ -27,18 +27,17 @@ QCoro::Task<> refreshThen(QPointer<DeploymentStore> store, QPointer<ManualRefres
 
 ManualRefresh::ManualRefresh(QObject* parent) : QObject(parent) {}
 
-QObject* ManualRefresh::store() const
+DeploymentStore* ManualRefresh::store() const
 {
     return m_store.get();
 }
 
-void ManualRefresh::setStore(QObject* store)
+void ManualRefresh::setStore(DeploymentStore* store)
 {
-    auto* typed = qobject_cast<DeploymentStore*>(store);
-    if (m_store == typed) {
+    if (m_store == store) {
         return;
     }
-    m_store = typed;
+    m_store = store;
     Q_EMIT storeChanged();
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "store/DeploymentStore.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 namespace quorvane {
-
-class DeploymentStore;
 
 // Runs the store's refresh for the header's refresh button and says while it runs, so the view can
 // show a spinner for exactly that long. Refreshes started elsewhere (the timer) are not its own.
@@ -14,16 +14,16 @@ class ManualRefresh : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    // The store (a DeploymentStore) whose refresh runs.
-    Q_PROPERTY(QObject* store READ store WRITE setStore NOTIFY storeChanged)
+    // The store whose refresh runs.
+    Q_PROPERTY(DeploymentStore* store READ store WRITE setStore NOTIFY storeChanged)
     // A refresh started here has not finished.
     Q_PROPERTY(bool running READ isRunning NOTIFY runningChanged)
 
 public:
     explicit ManualRefresh(QObject* parent = nullptr);
 
-    [[nodiscard]] QObject* store() const;
-    void setStore(QObject* store);
+    [[nodiscard]] DeploymentStore* store() const;
+    void setStore(DeploymentStore* store);
     [[nodiscard]] bool isRunning() const { return m_running; }
 
     // Starts a refresh unless one started here still runs, or there is no store; true when started.

@@ -2,13 +2,14 @@ import QtQuick
 import QtQuick.Layouts
 import com.quorvane.components
 import com.quorvane.views.screens
+import com.quorvane.store
 
 // The bar under the header: the team and project pickers on the list page, the back bar over a
 // page, cross-fading as the page slides and handing over the pointer half-way.
 Item {
     id: bar
 
-    required property QtObject store
+    required property DeploymentStore store
     // 0: the list is in front; 1: a page covers it.
     property real progress: 0
     // The deployment whose state the back bar shows; null for none.
@@ -56,19 +57,12 @@ Item {
                 activeFocusOnTab: Qt.styleHints.tabFocusBehavior === Qt.TabFocusAllControls
 
                 Accessible.role: Accessible.Button
-                // Out of the accessibility tree while hidden or scrolled out of view.
-                Accessible.ignored: !visible || !InView.shown
+                Accessible.ignored: InView.hidden
                 Accessible.name: "Back"
                 Accessible.focusable: activeFocusOnTab
                 Accessible.onPressAction: bar.back()
 
-                Keys.onPressed: event => {
-                    if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-                        event.accepted = true
-                        if (!event.isAutoRepeat)
-                            bar.back()
-                    }
-                }
+                PressKeys.onActivated: bar.back()
 
                 Row {
                     id: backLabel

@@ -93,18 +93,17 @@ QHash<int, QByteArray> BuildLogModel::roleNames() const
     return {{TextRole, "line"}, {KindRole, "kind"}, {IsErrorRole, "isError"}};
 }
 
-QObject* BuildLogModel::store() const
+DeploymentStore* BuildLogModel::store() const
 {
     return m_store.data();
 }
 
-void BuildLogModel::setStore(QObject* store)
+void BuildLogModel::setStore(DeploymentStore* store)
 {
-    auto* typed = qobject_cast<DeploymentStore*>(store);
-    if (typed == m_store)
+    if (store == m_store)
         return;
     disconnect(m_storeConnection);
-    m_store = typed;
+    m_store = store;
     if (m_store)
         m_storeConnection =
             connect(m_store, &DeploymentStore::deploymentsChanged, this, &BuildLogModel::updateState);

@@ -3,6 +3,7 @@
 #include "api/APIError.h"
 #include "model/BuildEvent.h"
 #include "model/Deployment.h"
+#include "store/DeploymentStore.h"
 
 #include <QAbstractListModel>
 #include <QCoroTask>
@@ -10,13 +11,10 @@
 #include <QSet>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
-
 #include <chrono>
 #include <optional>
 
 namespace quorvane {
-
-class DeploymentStore;
 
 // The build log of one deployment, for the detail page: the newest lines of its build output, at
 // most maxLines of them, read from the service a page at a time. While the build runs and the page
@@ -27,8 +25,8 @@ class BuildLogModel : public QAbstractListModel
     Q_OBJECT
     QML_ELEMENT
 
-    // The DeploymentStore: its client reads the log, its list says how far the build is.
-    Q_PROPERTY(QObject* store READ store WRITE setStore NOTIFY storeChanged)
+    // The store: its client reads the log, its list says how far the build is.
+    Q_PROPERTY(DeploymentStore* store READ store WRITE setStore NOTIFY storeChanged)
     // The uid of the deployment whose log this is.
     Q_PROPERTY(QString deploymentId READ deploymentId WRITE setDeploymentId NOTIFY deploymentIdChanged)
     // The page is shown in a visible popup; nothing is asked for otherwise.
@@ -68,8 +66,8 @@ public:
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
     [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
 
-    [[nodiscard]] QObject* store() const;
-    void setStore(QObject* store);
+    [[nodiscard]] DeploymentStore* store() const;
+    void setStore(DeploymentStore* store);
     [[nodiscard]] const QString& deploymentId() const { return m_uid; }
     void setDeploymentId(const QString& uid);
     [[nodiscard]] bool active() const { return m_active; }

@@ -2,13 +2,14 @@ import QtQuick
 import QtQuick.Layouts
 import com.quorvane.components
 import com.quorvane.views.screens
+import com.quorvane.store
 
 // The "Build Log" section of the detail page: the newest lines of the build's output in a box of
 // monospaced lines. The text is the service's and is shown as plain text, never as markup.
 ColumnLayout {
     id: section
 
-    required property QtObject store
+    required property DeploymentStore store
     required property string deploymentId
     // The page is in front in a visible popup: only then is anything asked for.
     property bool active: false
@@ -69,7 +70,7 @@ ColumnLayout {
             color: Theme.buildingAmber
             Accessible.role: Accessible.Indicator
             Accessible.name: "Following the build"
-            Accessible.ignored: !visible || !InView.shown
+            Accessible.ignored: InView.hidden
         }
         Item { Layout.fillWidth: true }
         Text {
@@ -84,19 +85,12 @@ ColumnLayout {
             font.underline: copyHover.hovered
             color: section.copied ? Theme.successGreen : Theme.accentBlue
             Accessible.role: Accessible.Button
-            // Out of the accessibility tree while hidden or scrolled out of view.
-            Accessible.ignored: !visible || !InView.shown
+            Accessible.ignored: InView.hidden
             Accessible.name: section.copied ? "Copied" : "Copy Log"
             Accessible.onPressAction: section.copyLog()
             activeFocusOnTab: true
             Accessible.focusable: true
-            Keys.onPressed: event => {
-                if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-                    event.accepted = true
-                    if (!event.isAutoRepeat)
-                        section.copyLog()
-                }
-            }
+            PressKeys.onActivated: section.copyLog()
 
             FocusRing {
                 controlRadius: 3
@@ -150,18 +144,12 @@ ColumnLayout {
                 font.pixelSize: 11
                 color: Theme.accentBlue
                 Accessible.role: Accessible.Button
-                Accessible.ignored: !visible || !InView.shown
+                Accessible.ignored: InView.hidden
                 Accessible.name: text
                 Accessible.onPressAction: logModel.loadEarlier()
                 activeFocusOnTab: true
                 Accessible.focusable: true
-                Keys.onPressed: event => {
-                    if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-                        event.accepted = true
-                        if (!event.isAutoRepeat)
-                            logModel.loadEarlier()
-                    }
-                }
+                PressKeys.onActivated: logModel.loadEarlier()
 
                 // Inside: the list clips what lies beyond its edge.
                 FocusRing {
@@ -190,7 +178,7 @@ ColumnLayout {
                 selectionColor: Theme.accentBlue
                 selectedTextColor: "white"
                 Accessible.role: Accessible.StaticText
-                Accessible.ignored: !visible || !InView.shown
+                Accessible.ignored: InView.hidden
                 Accessible.name: line
             }
         }
@@ -209,7 +197,7 @@ ColumnLayout {
         color: Theme.tertiaryText
         Accessible.role: Accessible.StaticText
         Accessible.name: text
-        Accessible.ignored: !visible || !InView.shown
+        Accessible.ignored: InView.hidden
     }
 
     RowLayout {
@@ -230,7 +218,7 @@ ColumnLayout {
             color: Theme.errorRed
             Accessible.role: Accessible.StaticText
             Accessible.name: text
-            Accessible.ignored: !visible || !InView.shown
+            Accessible.ignored: InView.hidden
         }
         Text {
             objectName: "logRetry"
@@ -240,18 +228,12 @@ ColumnLayout {
             font.weight: Font.Medium
             color: Theme.accentBlue
             Accessible.role: Accessible.Button
-            Accessible.ignored: !visible || !InView.shown
+            Accessible.ignored: InView.hidden
             Accessible.name: "Retry"
             Accessible.onPressAction: logModel.retry()
             activeFocusOnTab: true
             Accessible.focusable: true
-            Keys.onPressed: event => {
-                if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-                    event.accepted = true
-                    if (!event.isAutoRepeat)
-                        logModel.retry()
-                }
-            }
+            PressKeys.onActivated: logModel.retry()
 
             FocusRing {
                 controlRadius: 3

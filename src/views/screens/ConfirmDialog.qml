@@ -39,7 +39,7 @@ Popup {
     contentItem: ColumnLayout {
         spacing: 8
         Accessible.role: Accessible.AlertMessage
-        Accessible.ignored: !visible || !InView.shown
+        Accessible.ignored: InView.hidden
         Accessible.name: dialog.title
         Accessible.description: dialog.message
 

@@ -2,13 +2,13 @@ import QtQuick
 import QtQuick.Layouts
 import com.quorvane.components
 import com.quorvane.views.screens
+import com.quorvane.store
 
 // The page of one deployment: where it runs, what it was built from, and cancel and redeploy.
 Rectangle {
     id: root
 
-    // The application state (DeploymentStore).
-    required property QtObject store
+    required property DeploymentStore store
     // The Deployment shown, as it was when the page opened.
     property var deployment
 
@@ -65,7 +65,7 @@ Rectangle {
     objectName: "deploymentDetailView"
     color: Theme.pageBackground
     Accessible.role: Accessible.Pane
-    Accessible.ignored: !visible || !InView.shown
+    Accessible.ignored: InView.hidden
     Accessible.name: deployment ? deployment.name : ""
 
     DetailActions {
@@ -146,47 +146,33 @@ Rectangle {
                     Layout.fillWidth: false
                     Layout.maximumWidth: page.width
 
-                    Text {
+                    WebLink {
                         id: address
 
-                        readonly property bool isLink: Links.isWebAddress(root.fullAddress)
+                        readonly property alias text: addressText.text
 
                         objectName: "address"
                         Layout.maximumWidth: page.width - copyButton.width - parent.spacing
-                        text: root.displayAddress
-                        textFormat: Text.PlainText
-                        maximumLineCount: 1
-                        elide: Text.ElideRight
-                        font.pixelSize: 13
-                        font.underline: isLink && addressHover.hovered
-                        color: isLink ? Theme.accentBlue : Theme.primaryText
-                        Accessible.role: isLink ? Accessible.Link : Accessible.StaticText
-                        // Out of the accessibility tree while hidden or scrolled out of view.
-                        Accessible.ignored: !visible || !InView.shown
-                        Accessible.name: root.displayAddress
-                        Accessible.onPressAction: if (isLink) Links.open(root.fullAddress)
-                        activeFocusOnTab: isLink
-                        Accessible.focusable: isLink
-                        Keys.onPressed: event => {
-                            if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-                                event.accepted = true
-                                if (!event.isAutoRepeat)
-                                    Links.open(root.fullAddress)
-                            }
+                        implicitWidth: addressText.implicitWidth
+                        implicitHeight: addressText.implicitHeight
+                        address: root.fullAddress
+                        name: root.displayAddress
+
+                        Text {
+                            id: addressText
+
+                            width: parent.width
+                            text: root.displayAddress
+                            textFormat: Text.PlainText
+                            maximumLineCount: 1
+                            elide: Text.ElideRight
+                            font.pixelSize: 13
+                            font.underline: address.isLink && address.hovered
+                            color: address.isLink ? Theme.accentBlue : Theme.primaryText
                         }
 
                         FocusRing {
                             controlRadius: 3
-                        }
-
-                        HoverHandler {
-                            id: addressHover
-                            enabled: address.isLink
-                            cursorShape: Qt.PointingHandCursor
-                        }
-                        TapHandler {
-                            enabled: address.isLink
-                            onTapped: Links.open(root.fullAddress)
                         }
                     }
 
@@ -197,19 +183,12 @@ Rectangle {
                         implicitWidth: 16
                         implicitHeight: 16
                         Accessible.role: Accessible.Button
-                        // Out of the accessibility tree while hidden or scrolled out of view.
-                        Accessible.ignored: !visible || !InView.shown
+                        Accessible.ignored: InView.hidden
                         Accessible.name: root.copiedURL ? "Copied" : "Copy URL"
                         Accessible.onPressAction: root.copyAddress()
                         activeFocusOnTab: true
                         Accessible.focusable: true
-                        Keys.onPressed: event => {
-                            if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-                                event.accepted = true
-                                if (!event.isAutoRepeat)
-                                    root.copyAddress()
-                            }
-                        }
+                        PressKeys.onActivated: root.copyAddress()
 
                         FocusRing {
                             controlRadius: 3
@@ -326,65 +305,51 @@ Rectangle {
                 Layout.fillWidth: true
 
                 SectionLabel { title: "Repository" }
-                RowLayout {
+                WebLink {
                     id: repository
 
-                    readonly property bool isLink: Links.isWebAddress(root.repositoryAddress)
                     readonly property color tint: isLink ? Theme.accentBlue : Theme.primaryText
 
                     objectName: "repository"
-                    Accessible.ignored: !visible || !InView.shown
-                    spacing: 6
                     Layout.fillWidth: false
                     Layout.maximumWidth: page.width
-                    Accessible.role: isLink ? Accessible.Link : Accessible.StaticText
-                    Accessible.name: repositoryName.text
-                    Accessible.onPressAction: if (isLink) Links.open(root.repositoryAddress)
-                    activeFocusOnTab: isLink
-                    Accessible.focusable: isLink
-                    Keys.onPressed: event => {
-                        if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-                            event.accepted = true
-                            if (!event.isAutoRepeat)
-                                Links.open(root.repositoryAddress)
+                    implicitWidth: repositoryRow.implicitWidth
+                    implicitHeight: repositoryRow.implicitHeight
+                    address: root.repositoryAddress
+                    name: repositoryName.text
+
+                    RowLayout {
+                        id: repositoryRow
+
+                        anchors.fill: parent
+                        spacing: 6
+
+                        SymbolIcon {
+                            visible: repository.isLink
+                            name: "link"
+                            size: 11
+                            color: repository.tint
                         }
-                    }
+                        Text {
+                            id: repositoryName
 
-                    SymbolIcon {
-                        visible: repository.isLink
-                        name: "link"
-                        size: 11
-                        color: repository.tint
-                    }
-                    Text {
-                        id: repositoryName
+                            objectName: "repositoryName"
+                            Layout.maximumWidth: page.width - 20
+                            text: root.deployment ? root.deployment.repositoryOwner + "/" + root.deployment.repository : ""
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            font.pixelSize: 13
+                            font.underline: repository.isLink && repository.hovered
+                            color: repository.tint
 
-                        objectName: "repositoryName"
-                        Layout.maximumWidth: page.width - 20
-                        text: root.deployment ? root.deployment.repositoryOwner + "/" + root.deployment.repository : ""
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
-                        font.pixelSize: 13
-                        font.underline: repository.isLink && repositoryHover.hovered
-                        color: repository.tint
-
-                        // On the name, reaching back over the icon: a layout places its own children.
-                        FocusRing {
-                            control: repository
-                            anchors.fill: parent
-                            anchors.leftMargin: -(gap + border.width) - repositoryName.x
-                            controlRadius: 3
+                            // On the name, reaching back over the icon: a layout places its own children.
+                            FocusRing {
+                                control: repository
+                                anchors.fill: parent
+                                anchors.leftMargin: -(gap + border.width) - repositoryName.x
+                                controlRadius: 3
+                            }
                         }
-                    }
-
-                    HoverHandler {
-                        id: repositoryHover
-                        enabled: repository.isLink
-                        cursorShape: Qt.PointingHandCursor
-                    }
-                    TapHandler {
-                        enabled: repository.isLink
-                        onTapped: Links.open(root.repositoryAddress)
                     }
                 }
             }

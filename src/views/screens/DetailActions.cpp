@@ -9,14 +9,14 @@ DetailActions::DetailActions(QObject* parent) : QObject(parent) {}
 
 DetailActions::~DetailActions() = default;
 
-QObject* DetailActions::store() const
+DeploymentStore* DetailActions::store() const
 {
     return m_store.data();
 }
 
-void DetailActions::setStore(QObject* store)
+void DetailActions::setStore(DeploymentStore* store)
 {
-    m_store = qobject_cast<DeploymentStore*>(store);
+    m_store = store;
     rebuild();
     Q_EMIT storeChanged();
 }
@@ -89,6 +89,7 @@ void DetailActions::rebuild()
                 }
             },
             this);
+        connect(m_actions, &DeploymentActions::offersChanged, this, &DetailActions::offersChanged);
         connect(m_actions, &DeploymentActions::isPerformingActionChanged, this, [this] {
             Q_EMIT isPerformingActionChanged();
             if (m_rebuildAfterAction && !isPerformingAction()) {
@@ -100,6 +101,7 @@ void DetailActions::rebuild()
     if (wasPerforming != isPerformingAction()) {
         Q_EMIT isPerformingActionChanged();
     }
+    Q_EMIT offersChanged();
 }
 
 } // namespace quorvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Deployment.h"
+#include "store/DeploymentStore.h"
 
 #include <QObject>
 #include <QPointer>
@@ -11,8 +12,6 @@
 namespace quorvane {
 
 class DeploymentActions;
-class DeploymentStore;
-
 // Cancel and redeploy of the deployment a detail page shows, for QML: DeploymentActions over the
 // page's store and deployment. back() is emitted when an action has ended and the page should
 // return to the list.
@@ -21,22 +20,22 @@ class DetailActions : public QObject
     Q_OBJECT
     QML_ELEMENT
 
-    // The DeploymentStore.
-    Q_PROPERTY(QObject* store READ store WRITE setStore NOTIFY storeChanged)
+    Q_PROPERTY(DeploymentStore* store READ store WRITE setStore NOTIFY storeChanged)
     // The Deployment the page shows, as it was when the page opened.
     Q_PROPERTY(QVariant deployment READ deployment WRITE setDeployment NOTIFY deploymentChanged)
     // An action is running; both controls are disabled.
     Q_PROPERTY(bool isPerformingAction READ isPerformingAction NOTIFY isPerformingActionChanged)
-    // The deployment has not finished, so it can be canceled.
-    Q_PROPERTY(bool canCancel READ canCancel NOTIFY deploymentChanged)
-    Q_PROPERTY(bool canRedeploy READ canRedeploy NOTIFY deploymentChanged)
+    // The deployment has not finished, so it can be canceled; neither action is offered once the
+    // store shows another team than the one the deployment came from.
+    Q_PROPERTY(bool canCancel READ canCancel NOTIFY offersChanged)
+    Q_PROPERTY(bool canRedeploy READ canRedeploy NOTIFY offersChanged)
 
 public:
     explicit DetailActions(QObject* parent = nullptr);
     ~DetailActions() override;
 
-    [[nodiscard]] QObject* store() const;
-    void setStore(QObject* store);
+    [[nodiscard]] DeploymentStore* store() const;
+    void setStore(DeploymentStore* store);
     [[nodiscard]] QVariant deployment() const { return m_deployment; }
     void setDeployment(const QVariant& deployment);
 
@@ -53,6 +52,7 @@ Q_SIGNALS:
     void storeChanged();
     void deploymentChanged();
     void isPerformingActionChanged();
+    void offersChanged();
     void back();
 
 private:

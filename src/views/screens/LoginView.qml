@@ -3,14 +3,14 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import com.quorvane.components
 import com.quorvane.views.screens
+import com.quorvane.store
 
 // The sign-in page: first a button to the token page of the web console, then the field the new
 // token is pasted into. The page only calls the store; it never keeps the token itself.
 Rectangle {
     id: root
 
-    // The application state (DeploymentStore).
-    required property QtObject store
+    required property DeploymentStore store
 
     // Where personal access tokens are created.
     readonly property string tokenPage: "https://vercel.com/account/tokens"
@@ -59,7 +59,7 @@ Rectangle {
     objectName: "loginView"
     color: Theme.pageBackground
     Accessible.role: Accessible.Pane
-    Accessible.ignored: !visible || !InView.shown
+    Accessible.ignored: InView.hidden
     Accessible.name: "Sign in"
 
     NumberAnimation {
@@ -335,19 +335,12 @@ Rectangle {
                         font.underline: tokenLinkHover.hovered
                         color: Theme.accentBlue
                         Accessible.role: Accessible.Link
-                        // Out of the accessibility tree while hidden or scrolled out of view.
-                        Accessible.ignored: !visible || !InView.shown
+                        Accessible.ignored: InView.hidden
                         Accessible.name: text
                         Accessible.onPressAction: Links.open(root.tokenPage)
                         activeFocusOnTab: true
                         Accessible.focusable: true
-                        Keys.onPressed: event => {
-                            if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-                                event.accepted = true
-                                if (!event.isAutoRepeat)
-                                    Links.open(root.tokenPage)
-                            }
-                        }
+                        PressKeys.onActivated: Links.open(root.tokenPage)
 
                         FocusRing {
                             controlRadius: 3

@@ -1,15 +1,14 @@
 import QtQuick
+import com.quorvane.components
+import com.quorvane.store
 
 // The bar under the header that narrows the list: a team pill (while the user has teams) and a
 // project pill at the leading edge, each opening its menu. It keeps no state of its own.
 Item {
     id: root
 
-    // The application state (DeploymentStore).
-    required property QtObject store
+    required property DeploymentStore store
 
-    readonly property var teams: root.store.teams
-    readonly property var projects: root.store.projects
     readonly property string teamTitle: {
         const team = root.store.selectedTeam
         return team ? root.teamName(team) : "Personal"
@@ -20,10 +19,25 @@ Item {
         return team.name !== "" ? team.name : team.slug
     }
 
+    // The rows of a list model, as records read through its at().
+    function records(model) {
+        return Array.from({ length: model.count }, (_, row) => model.at(row))
+    }
+
     objectName: "projectSelector"
     implicitWidth: 380
     implicitHeight: 40
     height: 40
+
+    TeamListModel {
+        id: teams
+        store: root.store
+    }
+
+    ProjectListModel {
+        id: projects
+        store: root.store
+    }
 
     Row {
         id: row
@@ -39,7 +53,7 @@ Item {
         PickerPill {
             id: teamPill
             objectName: "teamPicker"
-            visible: root.teams.length > 0
+            visible: teams.count > 0
             icon: "person.2.fill"
             title: root.teamTitle
             label: "Team"
@@ -48,7 +62,7 @@ Item {
                           : Math.max(row.room / 2, row.room - projectPill.implicitWidth)
             sections: [
                 [{ title: "Personal Account", isChecked: false, action: () => root.store.selectTeam("") }],
-                root.teams.map(team => ({
+                root.records(teams).map(team => ({
                     title: root.teamName(team),
                     // The token may not act for it: choosing it shows the service's refusal.
                     detail: team.limited ? "Limited" : undefined,
@@ -69,7 +83,7 @@ Item {
                           : Math.max(row.room / 2, row.room - teamPill.implicitWidth)
             sections: [
                 [{ title: "All Projects", isChecked: false, action: () => root.store.selectProject("") }],
-                root.projects.map(project => ({
+                root.records(projects).map(project => ({
                     title: project.name,
                     isChecked: false,
                     action: () => root.store.selectProject(project.id)

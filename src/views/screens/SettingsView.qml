@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import com.quorvane.components
 import com.quorvane.views.screens
+import com.quorvane.store
 
 // The settings page: who is signed in, which account to watch, the notification and icon
 // preferences, the version and project links, sign-out and quit. It keeps nothing of its own but
@@ -9,8 +10,7 @@ import com.quorvane.views.screens
 Rectangle {
     id: root
 
-    // The application state (DeploymentStore).
-    required property QtObject store
+    required property DeploymentStore store
 
     // The sign-out confirmation is shown.
     property bool showLogoutConfirmation: false
@@ -21,9 +21,9 @@ Rectangle {
                                          : user.username !== "" ? user.username
                                          : user.email
     readonly property string initial: displayName.length > 0 ? displayName.charAt(0).toUpperCase() : ""
-    readonly property string scopedSubtitle: store.projects.length === 0
+    readonly property string scopedSubtitle: projects.count === 0
                                             ? "Limited to a team or project"
-                                            : store.projects.map(project => project.name).join(", ")
+                                            : Array.from({ length: projects.count }, (_, row) => projects.at(row).name).join(", ")
     readonly property string teamChoice: {
         const team = store.selectedTeam
         if (!team)
@@ -42,7 +42,7 @@ Rectangle {
                 isChecked: !selected,
                 action: () => session.selectTeam(null)
             }],
-            store.teams.map(team => ({
+            Array.from({ length: teams.count }, (_, row) => teams.at(row)).map(team => ({
                 title: team.name !== "" ? team.name : team.slug,
                 detail: team.limited ? "Limited" : undefined,
                 isChecked: !!selected && selected.id === team.id,
@@ -54,12 +54,22 @@ Rectangle {
     objectName: "settingsView"
     color: Theme.pageBackground
     Accessible.role: Accessible.Pane
-    Accessible.ignored: !visible || !InView.shown
+    Accessible.ignored: InView.hidden
     Accessible.name: "Settings"
 
     StoreSession {
         id: session
 
+        store: root.store
+    }
+
+    TeamListModel {
+        id: teams
+        store: root.store
+    }
+
+    ProjectListModel {
+        id: projects
         store: root.store
     }
 
@@ -243,19 +253,12 @@ Rectangle {
                         Layout.fillWidth: true
                         implicitHeight: grantRow.implicitHeight + 24
                         Accessible.role: Accessible.Button
-                        // Out of the accessibility tree while hidden or scrolled out of view.
-                        Accessible.ignored: !visible || !InView.shown
+                        Accessible.ignored: InView.hidden
                         Accessible.name: "Grant notification permission"
                         Accessible.onPressAction: NotificationPermission.request()
                         activeFocusOnTab: true
                         Accessible.focusable: true
-                        Keys.onPressed: event => {
-                            if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-                                event.accepted = true
-                                if (!event.isAutoRepeat)
-                                    NotificationPermission.request()
-                            }
-                        }
+                        PressKeys.onActivated: NotificationPermission.request()
 
                         RowLayout {
                             id: grantRow

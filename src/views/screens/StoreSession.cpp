@@ -7,14 +7,14 @@ namespace quorvane {
 
 StoreSession::StoreSession(QObject* parent) : QObject(parent) {}
 
-QObject* StoreSession::store() const
+DeploymentStore* StoreSession::store() const
 {
     return m_store.data();
 }
 
-void StoreSession::setStore(QObject* store)
+void StoreSession::setStore(DeploymentStore* store)
 {
-    m_store = qobject_cast<DeploymentStore*>(store);
+    m_store = store;
     Q_EMIT storeChanged();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/DeploymentStore.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -9,8 +11,6 @@
 
 namespace quorvane {
 
-class DeploymentStore;
-
 // The store's session operations in a form QML can call: signing in (a coroutine, whose outcome
 // arrives as a signal), signing out and switching the account.
 class StoreSession : public QObject
@@ -18,14 +18,13 @@ class StoreSession : public QObject
     Q_OBJECT
     QML_ELEMENT
 
-    // The DeploymentStore.
-    Q_PROPERTY(QObject* store READ store WRITE setStore NOTIFY storeChanged)
+    Q_PROPERTY(DeploymentStore* store READ store WRITE setStore NOTIFY storeChanged)
 
 public:
     explicit StoreSession(QObject* parent = nullptr);
 
-    [[nodiscard]] QObject* store() const;
-    void setStore(QObject* store);
+    [[nodiscard]] DeploymentStore* store() const;
+    void setStore(DeploymentStore* store);
 
     // Hands the token to the store as it is given (the caller trims it) and returns at once;
     // signInFinished follows when the store has answered. The attempt runs to its end even when

@@ -31,7 +31,7 @@ TextField {
 
     Accessible.name: accessibleLabel
     Accessible.passwordEdit: true
-    Accessible.ignored: !visible || !InView.shown
+    Accessible.ignored: InView.hidden
 
     // Return does nothing here: only the button signs in.
     Keys.onReturnPressed: event => event.accepted = true

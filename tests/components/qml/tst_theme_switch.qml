@@ -36,7 +36,7 @@ Rectangle {
             appearance.force("light")
             let image = grabImage(scene)
             verify(Pixels.distance(Pixels.at(image, scene, divider, 90, 0), Theme.hex("E0E0E0")) === 0)
-            verify(Pixels.distance(Pixels.at(image, scene, dot, 5, 5), Theme.hex("28A948")) <= 1)
+            verify(Pixels.distance(Pixels.at(image, scene, dot, 5, 5), Theme.hex("26A044")) <= 1)
             compare(divider.height, 1)
 
             appearance.force("dark")

@@ -70,6 +70,22 @@ Rectangle {
             compare(view.listView.count, 3)
         }
 
+        // The rows of the earlier choice are not shown as the new one's while it answers.
+        function test_loadingAfterAProjectSwitch() {
+            harness.seed(3)
+            verify(harness.start())
+            const view = makeList()
+            compare(view.listView.count, 3)
+            harness.holdDeployments()
+            harness.selectProject()
+            tryVerify(() => harness.held() === 1, 5000)
+            compare(view.shownState, "loading")
+            shows(view, "loadingState")
+            harness.release()
+            tryCompare(view, "shownState", "list", 5000)
+            compare(view.listView.count, 3)
+        }
+
         function test_empty() {
             verify(harness.start())
             const view = makeList()

@@ -324,6 +324,36 @@ Item {
             compare(part("pickersLayer").enabled, true)
         }
 
+        // A page whose back is not the list: back lands on that page, in front and in place, and
+        // the list stays covered.
+        function test_backToAPageOtherThanTheList() {
+            const d = deployment(0)
+            const overSettings = Object.freeze(Object.assign({}, NavigationDestination.detail(d),
+                                                             { back: NavigationDestination.settings }))
+            main.show(overSettings)
+            tryCompare(part("frontPage"), "x", 0, 2000)
+            main.goBack()
+            tryVerify(() => main.currentDestination.kind === "settings", 5000)
+            compare(main.swipeOffset, 0)
+            compare(main.isListPageShown, false)
+            verify(findChild(main, "settingsPage"))
+            compare(part("listPage").enabled, false)
+            // From there back goes on to the list.
+            main.goBack()
+            tryVerify(() => main.currentDestination.kind === "list", 5000)
+            compare(main.isListPageShown, true)
+        }
+
+        // The page in front asks for another by its kind; it slides in like any other.
+        function test_aPageAsksForAnother() {
+            openAndSettle(deployment(0))
+            part("frontPage").navigate("settings")
+            compare(main.currentDestination.kind, "settings")
+            compare(main.swipeOffset, 380)
+            tryCompare(part("frontPage"), "x", 0, 2000)
+            verify(findChild(main, "settingsPage"))
+        }
+
         function test_delayedFlipRunsEvenAfterAnotherOpen() {
             // A scheduled flip to the list is never cancelled: opening again within the slide-out
             // still lands on the list when it runs.

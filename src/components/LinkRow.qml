@@ -3,30 +3,15 @@ import QtQuick.Layouts
 import com.quorvane.components
 
 // A card row that opens a web page: icon, title and an arrow out at the trailing edge.
-Item {
+WebLink {
     id: row
 
     property string title
     property string icon
-    property string address
 
     Layout.fillWidth: true
     implicitHeight: content.implicitHeight + 24
-
-    Accessible.role: Accessible.Link
-    // Out of the accessibility tree while hidden or scrolled out of view.
-    Accessible.ignored: !visible || !InView.shown
-    Accessible.name: title
-    Accessible.onPressAction: Links.open(row.address)
-    activeFocusOnTab: true
-    Accessible.focusable: true
-    Keys.onPressed: event => {
-        if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-            event.accepted = true
-            if (!event.isAutoRepeat)
-                Links.open(row.address)
-        }
-    }
+    name: title
 
     RowLayout {
         id: content
@@ -60,12 +45,5 @@ Item {
     FocusRing {
         gap: -4
         controlRadius: 6
-    }
-
-    HoverHandler {
-        cursorShape: Qt.PointingHandCursor
-    }
-    TapHandler {
-        onTapped: Links.open(row.address)
     }
 }

@@ -13,5 +13,5 @@ Text {
     color: Theme.tertiaryText
     Accessible.role: Accessible.Heading
     Accessible.name: title
-    Accessible.ignored: !visible || !InView.shown
+    Accessible.ignored: InView.hidden
 }

@@ -27,21 +27,12 @@ Item {
     activeFocusOnTab: enabled
 
     Accessible.role: Accessible.Button
-    // Out of the accessibility tree while hidden or scrolled out of view.
-    Accessible.ignored: !visible || !InView.shown
+    Accessible.ignored: InView.hidden
     Accessible.name: text
     Accessible.focusable: true
     Accessible.onPressAction: if (button.enabled) button.clicked()
 
-    Keys.onPressed: event => {
-        if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-            // A held key clicks once; its repeats are taken too, so that none reaches an owner that
-            // would read Return as something else.
-            event.accepted = true
-            if (!event.isAutoRepeat)
-                button.clicked()
-        }
-    }
+    PressKeys.onActivated: button.clicked()
 
     Rectangle {
         objectName: "fill"

@@ -17,8 +17,7 @@ Item {
     activeFocusOnTab: true
 
     Accessible.role: Accessible.CheckBox
-    // Out of the accessibility tree while hidden or scrolled out of view.
-    Accessible.ignored: !visible || !InView.shown
+    Accessible.ignored: InView.hidden
     Accessible.name: label
     Accessible.checkable: true
     Accessible.checked: checked
@@ -26,13 +25,8 @@ Item {
     Accessible.onPressAction: toggle.toggled()
     Accessible.onToggleAction: toggle.toggled()
 
-    Keys.onPressed: event => {
-        if (event.key === Qt.Key_Space) {
-            event.accepted = true
-            if (!event.isAutoRepeat)
-                toggle.toggled()
-        }
-    }
+    PressKeys.keys: PressKeys.Space
+    PressKeys.onActivated: toggle.toggled()
 
     Rectangle {
         objectName: "track"
@@ -59,6 +53,8 @@ Item {
 
     FocusRing {
         controlRadius: toggle.height / 2
+        // The accent ring next to the blue of a switch that is on would read as part of it.
+        border.color: toggle.checked ? Theme.primaryText : Theme.focusRing
     }
 
     MouseArea {
