@@ -110,6 +110,7 @@ public:
         QByteArray location;
         QList<std::pair<QByteArray, QByteArray>> headers; // added to respond's answer
         std::function<void(QJsonObject&)> mutate;
+        QString teamId; // empty: every request of the route; else only those with this teamId
 
         // Status, body and content type exactly as given (an empty content type sends none).
         static Fault respond(int status, QByteArray body,
@@ -139,6 +140,12 @@ public:
         Fault& times(int n)
         {
             remaining = n;
+            return *this;
+        }
+        // Only requests made for this team take it; the others are answered as usual.
+        Fault& forTeam(QString id)
+        {
+            teamId = std::move(id);
             return *this;
         }
         Fault& ignoringAuth()

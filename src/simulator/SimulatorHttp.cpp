@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QUrlQuery>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -456,7 +457,12 @@ void ApiSimulator::handle(const LoggedRequest& received, QTcpSocket* socket)
         }
     }
     std::optional<Fault> fault;
-    if (auto it = m_faults.find(*route); it != m_faults.end() && (!tokenError || it->second.skipAuth)) {
+    const auto forThisTeam = [&](const Fault& f) {
+        return f.teamId.isEmpty() ||
+               QUrlQuery(QUrl::fromEncoded(request.target.toUtf8()).query()).queryItemValue(u"teamId"_s) == f.teamId;
+    };
+    if (auto it = m_faults.find(*route);
+        it != m_faults.end() && (!tokenError || it->second.skipAuth) && forThisTeam(it->second)) {
         fault = it->second;
         if (it->second.remaining > 0 && --it->second.remaining == 0)
             m_faults.erase(it);

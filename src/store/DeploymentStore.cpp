@@ -40,8 +40,14 @@ DeploymentStore::DeploymentStore(VercelAPI& api, KeychainManager& keychain,
           if (store) {
               store->tick();
           }
-      })
+      }),
+      m_settings(settings), m_watch(api, settings, notifications)
 {
+    connect(&m_settings, &SettingsManager::watchEveryTeamChanged, this, &DeploymentStore::updateWatch);
+    connect(&m_account, &AccountSession::teamsChanged, this, &DeploymentStore::updateWatch);
+    connect(&m_account, &AccountSession::isAuthenticatedChanged, this, &DeploymentStore::updateWatch);
+    connect(this, &DeploymentStore::shownScopeChanged, this, &DeploymentStore::updateWatch);
+    connect(&m_watch, &ScopeWatch::changed, this, &DeploymentStore::updateMenuBarState);
     connect(&m_account, &AccountSession::isAuthenticatedChanged, this, &DeploymentStore::isAuthenticatedChanged);
     connect(&m_account, &AccountSession::isWaitingForKeychainChanged, this,
             &DeploymentStore::isWaitingForKeychainChanged);
@@ -411,7 +417,43 @@ void DeploymentStore::updateProductionDeploymentIds()
 
 void DeploymentStore::updateMenuBarState()
 {
-    m_menuBar.post(deployments());
+    if (!m_watch.isRunning()) {
+        m_menuBar.post(deployments());
+        return;
+    }
+    const MenuBarIconState shown = MenuBarStatus::stateFor(deployments());
+    const MenuBarIconState others = m_watch.iconState();
+    const auto worst = [](MenuBarIconState a, MenuBarIconState b) {
+        if (a == MenuBarIconState::Error || b == MenuBarIconState::Error)
+            return MenuBarIconState::Error;
+        return a == MenuBarIconState::Building || b == MenuBarIconState::Building ? MenuBarIconState::Building
+                                                                                  : MenuBarIconState::Normal;
+    };
+    m_menuBar.post(worst(shown, others));
+}
+
+void DeploymentStore::updateWatch()
+{
+    if (!m_settings.watchEveryTeam() || !isAuthenticated() || isScopedToken()) {
+        if (m_watch.isRunning()) {
+            m_watch.stop();
+            m_watch.setScopes({});
+            updateMenuBarState();
+        }
+        return;
+    }
+    // The shown scope has its own feed, on the period of one scope; the watch has the others.
+    QList<ScopeWatch::Watched> others;
+    if (shownScope() != Scope{})
+        others.append({Scope{}, QStringLiteral("Personal")});
+    for (const Team& team : teams()) {
+        const Scope scope{team.id};
+        if (scope != shownScope())
+            others.append({scope, team.nameText().isEmpty() ? team.slug : team.nameText()});
+    }
+    m_watch.setScopes(others);
+    if (!m_watch.isRunning())
+        m_watch.start();
 }
 
 // ---- refresh ----

@@ -10,6 +10,7 @@
 #include "store/DeploymentFeed.h"
 #include "store/MenuBarStatus.h"
 #include "store/RefreshSchedule.h"
+#include "store/ScopeWatch.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -140,6 +141,8 @@ public:
     [[nodiscard]] std::optional<Scope> scopeOf(const QString& uid) const;
 
     [[nodiscard]] VercelAPI& api() const { return m_api; }
+    // The other scopes watched while watchEveryTeam is on: for the icon and the notifications.
+    [[nodiscard]] ScopeWatch& watch() { return m_watch; }
 
     [[nodiscard]] QVariant qmlCurrentUser() const;
     [[nodiscard]] QVariantList qmlTeams() const;
@@ -255,6 +258,8 @@ private:
     void showFeed(Scope scope);
     void spawn(QCoro::Task<> task);
     QCoro::Task<> track(QCoro::Task<> task);
+    // Watches every scope but the shown one while the preference is on and a user is signed in.
+    void updateWatch();
     // A failure of a request whose answer is no longer current: only what concerns the whole
     // session (a refused token, a wait the service asks for) still counts.
     void handleLateError(const ClientError& error);
@@ -315,6 +320,8 @@ private:
     mutable int m_deploymentListReads = 0;
 
     RefreshSchedule m_schedule;
+    SettingsManager& m_settings;
+    ScopeWatch m_watch;
     int m_pendingTasks = 0;
 };
 
