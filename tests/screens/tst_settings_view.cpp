@@ -212,6 +212,27 @@ private Q_SLOTS:
         QTRY_COMPARE(text(u"teamChoice"_s), u"Personal account"_s);
     }
 
+    // "Watch every team" shows once the user has a team, off at first, and keeps what it is switched to.
+    void watchEveryTeamSwitch()
+    {
+        f->sim.addTeam(u"team_acme000000000000000000"_s, u"acme"_s, u"Acme Inc"_s);
+        DeploymentStore& store = openSignedIn();
+        QTRY_VERIFY(ScreenScene::shown(item(u"watchEveryTeam"_s)));
+        QCOMPARE(item(u"watchEveryTeam"_s)->property("title").toString(), u"Watch every team"_s);
+        QVERIFY(!item(u"watchEveryTeamSwitch"_s)->property("checked").toBool());
+        QVERIFY(!store.watch().isRunning());
+        click(u"watchEveryTeamSwitch"_s);
+        QVERIFY(f->settings->watchEveryTeam());
+        QTRY_VERIFY(item(u"watchEveryTeamSwitch"_s)->property("checked").toBool());
+        QVERIFY(store.watch().isRunning());
+        QSettings stored(f->settings->fileName(), QSettings::IniFormat);
+        QCOMPARE(stored.value(u"watchEveryTeam"_s).toBool(), true);
+        scene->grab(u"settings-watch-every-team"_s);
+        click(u"watchEveryTeamSwitch"_s);
+        QVERIFY(!f->settings->watchEveryTeam());
+        QVERIFY(!store.watch().isRunning());
+    }
+
     // Turning notifications off takes both kind switches and their dividers away at once, and
     // leaves their stored values as they were.
     void notificationKindsFollowTheMainSwitch()

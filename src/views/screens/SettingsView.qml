@@ -246,6 +246,16 @@ Rectangle {
                         checked: SettingsManager.notifyOnSuccess
                         onToggled: SettingsManager.notifyOnSuccess = !SettingsManager.notifyOnSuccess
                     }
+                    CardDivider { visible: teams.count > 0 }
+                    SwitchRow {
+                        objectName: "watchEveryTeam"
+                        // The icon and the notifications then cover every team, not only the one shown.
+                        visible: teams.count > 0
+                        icon: "person.2.fill"
+                        title: "Watch every team"
+                        checked: SettingsManager.watchEveryTeam
+                        onToggled: SettingsManager.watchEveryTeam = !SettingsManager.watchEveryTeam
+                    }
                     CardDivider { visible: !NotificationManager.isAuthorized }
                     Item {
                         objectName: "grantPermission"
