@@ -41,8 +41,9 @@ DeploymentStore::DeploymentStore(VercelAPI& api, KeychainManager& keychain,
               store->tick();
           }
       }),
-      m_settings(settings), m_watch(api, settings, notifications)
+      m_settings(settings), m_watch(api, settings, notifications), m_everyScope(api, settings, notifications)
 {
+    connect(&m_everyScope, &ScopeWatch::changed, this, &DeploymentStore::updateMerged);
     connect(&m_settings, &SettingsManager::watchEveryTeamChanged, this, &DeploymentStore::updateWatch);
     connect(&m_account, &AccountSession::teamsChanged, this, &DeploymentStore::updateWatch);
     connect(&m_account, &AccountSession::isAuthenticatedChanged, this, &DeploymentStore::updateWatch);
@@ -211,6 +212,7 @@ QCoro::Task<bool> DeploymentStore::signIn(QString token)
 
 void DeploymentStore::signOut()
 {
+    leaveAllTeams();
     m_schedule.stop();
     spawn(m_account.signOut());
     setSelectedTeam(std::nullopt);
@@ -249,6 +251,10 @@ void DeploymentStore::handleLateError(const ClientError& error)
 
 std::optional<Scope> DeploymentStore::scopeOf(const QString& uid) const
 {
+    if (isAllTeams()) {
+        const auto it = m_mergedScopes.constFind(uid);
+        return it == m_mergedScopes.constEnd() ? std::nullopt : std::optional<Scope>(*it);
+    }
     if (m_feed->contains(uid)) {
         return m_feed->scope();
     }
@@ -293,6 +299,7 @@ void DeploymentStore::showFeed(Scope scope)
 
 void DeploymentStore::selectTeam(std::optional<Team> team)
 {
+    leaveAllTeams();
     std::optional<QString> teamId = idOf(team);
     setSelectedTeam(std::move(team));
     setSelectedProject(std::nullopt);
@@ -382,6 +389,10 @@ QCoro::Task<> DeploymentStore::loadDeployments()
 
 QCoro::Task<> DeploymentStore::loadMore()
 {
+    if (isAllTeams()) {
+        co_await loadMoreMerged();
+        co_return;
+    }
     const AnswerGuard::Ticket session = m_account.ticket();
     const std::shared_ptr<DeploymentFeed> feed = m_feed;
     const DeploymentFeed::Outcome outcome = co_await feed->loadMore();
@@ -417,6 +428,10 @@ void DeploymentStore::updateProductionDeploymentIds()
 
 void DeploymentStore::updateMenuBarState()
 {
+    if (isAllTeams() && m_settings.watchEveryTeam()) {
+        m_menuBar.post(m_everyScope.iconState());
+        return;
+    }
     if (!m_watch.isRunning()) {
         m_menuBar.post(deployments());
         return;
@@ -434,7 +449,7 @@ void DeploymentStore::updateMenuBarState()
 
 void DeploymentStore::updateWatch()
 {
-    if (!m_settings.watchEveryTeam() || !isAuthenticated() || isScopedToken()) {
+    if (!m_settings.watchEveryTeam() || !isAuthenticated() || isScopedToken() || isAllTeams()) {
         if (m_watch.isRunning()) {
             m_watch.stop();
             m_watch.setScopes({});
@@ -460,7 +475,10 @@ void DeploymentStore::updateWatch()
 
 QCoro::Task<> DeploymentStore::refresh()
 {
-    if (m_account.isLoaded()) {
+    if (m_account.isLoaded() && isAllTeams()) {
+        // The scopes take their turns on their own; a refresh asks whichever is due.
+        m_everyScope.fire();
+    } else if (m_account.isLoaded()) {
         co_await loadDeployments();
     } else if (!m_isLoading) {
         co_await loadInitialData();

@@ -166,6 +166,47 @@ private Q_SLOTS:
         Q_UNUSED(store)
     }
 
+    // "All Teams" in the store: the merged list as deployments, each row with its team and the scope
+    // its actions reach, the refused team named in the note, "Load more" across scopes, and a
+    // team chosen afterwards showing that team alone.
+    void allTeamsInTheStore()
+    {
+        seed(f->sim, clock);
+        f->sim.setFault(Route::Deployments, Fault::stall().forTeam(stalled));
+        DeploymentStore& store = f->startStore(QString::fromLatin1(token));
+        QVERIFY(f->settle());
+        store.allTeamsWatch().setClock([this] { return clock; });
+        store.selectAllTeams();
+        QVERIFY(store.isAllTeams());
+        advance(store.allTeamsWatch(), 30'000);
+        QCOMPARE(store.refusedTeams(), QStringList{u"Locked"_s});
+        QVERIFY(store.deployments().size() >= 20);
+        const Deployment newest = store.deployments().first();
+        QCOMPARE(store.teamLabelOf(newest.uid), u"Alpha"_s);
+        QCOMPARE(store.scopeOf(newest.uid), std::optional<Scope>(Scope{alpha}));
+        const Deployment second = store.deployments().at(1);
+        QCOMPARE(store.teamLabelOf(second.uid), u"Personal"_s);
+        QCOMPARE(store.scopeOf(second.uid), std::optional<Scope>(Scope{}));
+        QVERIFY(store.nextPage().has_value());
+
+        const qsizetype before = store.deployments().size();
+        run(store.loadMore());
+        QVERIFY(store.deployments().size() > before);
+        for (qsizetype i = 1; i < store.deployments().size(); ++i)
+            QVERIFY(store.deployments()[i - 1].created > store.deployments()[i].created);
+
+        const auto team = std::ranges::find(store.teams(), alpha, &Team::id);
+        QVERIFY(team != store.teams().cend());
+        store.selectTeam(*team);
+        QVERIFY(!store.isAllTeams());
+        QVERIFY(f->settle());
+        QVERIFY(!store.deployments().isEmpty());
+        for (const Deployment& d : store.deployments())
+            QCOMPARE(store.scopeOf(d.uid), std::optional<Scope>(Scope{alpha}));
+        QCOMPARE(store.teamLabelOf(store.deployments().first().uid), QString());
+        f->sim.clearFaults();
+    }
+
     void watchEveryTeam_data()
     {
         QTest::addColumn<bool>("watching");
