@@ -52,13 +52,17 @@ qint64 ScopeTurns::periodOf(const Turn& turn, qint64 nowMs) const
 
 std::optional<Scope> ScopeTurns::take(qint64 nowMs)
 {
-    if (isHeld(nowMs) || (m_lastTakenAt >= 0 && nowMs - m_lastTakenAt < slotMs(nowMs)))
+    if (isHeld(nowMs))
         return std::nullopt;
+    // A scope never asked is asked at once, so a new list fills in one go; the rest take turns.
+    const bool slotPassed = m_lastTakenAt < 0 || nowMs - m_lastTakenAt >= slotMs(nowMs);
     Turn* best = nullptr;
     for (Turn& turn : m_turns) {
-        if (turn.out || turn.isRefused || turn.dueAt > nowMs)
+        if (turn.out || turn.isRefused || turn.dueAt > nowMs || (!slotPassed && turn.lastAskedAt >= 0))
             continue;
-        if (!best || turn.dueAt < best->dueAt)
+        const bool better = !best || (turn.lastAskedAt < 0 && best->lastAskedAt >= 0) ||
+                            ((turn.lastAskedAt < 0) == (best->lastAskedAt < 0) && turn.dueAt < best->dueAt);
+        if (better)
             best = &turn;
     }
     if (!best)
@@ -80,8 +84,11 @@ std::optional<qint64> ScopeTurns::nextAt(qint64 nowMs) const
     }
     if (!earliest)
         return std::nullopt;
+    const bool fresh = std::any_of(m_turns.begin(), m_turns.end(), [](const Turn& t) {
+        return !t.out && !t.isRefused && t.lastAskedAt < 0;
+    });
     qint64 at = std::max(*earliest, m_heldUntil);
-    if (m_lastTakenAt >= 0)
+    if (m_lastTakenAt >= 0 && !fresh)
         at = std::max(at, m_lastTakenAt + slotMs(nowMs));
     return at;
 }

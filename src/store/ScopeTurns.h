@@ -32,8 +32,8 @@ public:
     void setScopes(const QList<Scope>& scopes, qint64 nowMs);
     [[nodiscard]] QList<Scope> scopes() const;
 
-    // The scope to ask now (the longest overdue of those due), marked as asked; none while every
-    // scope is waiting, out, refused or held, or when one was handed out less than one slot ago.
+    // The scope to ask now, marked as asked: one never asked at once, else the longest overdue of
+    // those due, at most one a slot; none while every scope is waiting, out, refused or held.
     std::optional<Scope> take(qint64 nowMs);
     // The earliest time take() can hand out a scope; none when no scope can be asked at all.
     [[nodiscard]] std::optional<qint64> nextAt(qint64 nowMs) const;

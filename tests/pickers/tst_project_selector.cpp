@@ -215,7 +215,7 @@ private Q_SLOTS:
 
         QMenu* menu = openMenu(team);
         QVERIFY(menu);
-        QCOMPARE(lines(*menu), u"Personal Account|-|Acme Inc.|nightly-labs"_s);
+        QCOMPARE(lines(*menu), u"All Teams|Personal Account|-|Acme Inc.|nightly-labs"_s);
         menu->close();
 
         QStringList projectNames;
@@ -252,7 +252,7 @@ private Q_SLOTS:
         QVERIFY(bar);
         QMenu* menu = openMenu(pill(bar, u"teamPicker"_s));
         QVERIFY(menu);
-        QCOMPARE(lines(*menu), u"Personal Account|-|Acme Inc.|nightly-labs|Guarded & Co\tLimited"_s);
+        QCOMPARE(lines(*menu), u"All Teams|Personal Account|-|Acme Inc.|nightly-labs|Guarded & Co\tLimited"_s);
         QAction* guarded = entry(menu, u"Guarded & Co\tLimited"_s);
         QVERIFY(guarded && guarded->isEnabled());
         QCOMPARE(guarded->text(), u"Guarded && Co\tLimited"_s);
@@ -273,7 +273,7 @@ private Q_SLOTS:
         QVERIFY(team->isVisible());
         QMenu* menu = openMenu(team);
         QVERIFY(menu);
-        QCOMPARE(lines(*menu), u"Personal Account|-|Acme Inc.|nightly-labs"_s);
+        QCOMPARE(lines(*menu), u"All Teams|Personal Account|-|Acme Inc.|nightly-labs"_s);
         menu->close();
 
         const auto names = [&f] {

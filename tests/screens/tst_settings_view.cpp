@@ -192,9 +192,9 @@ private Q_SLOTS:
         click(u"teamMenu"_s);
         QTRY_VERIFY(menu->isOpen());
         QMenu* shown = menu->lastMenuForTesting();
-        QCOMPARE(lines(shown), (QStringList{u"*Personal account"_s, u"-"_s, u"Acme Inc"_s, u"bare-slug"_s,
+        QCOMPARE(lines(shown), (QStringList{u"All Teams"_s, u"*Personal account"_s, u"-"_s, u"Acme Inc"_s, u"bare-slug"_s,
                                             u"Guarded\tLimited"_s}));
-        QAction* bare = shown->actions().at(3);
+        QAction* bare = shown->actions().at(4);
         QTest::mouseClick(shown, Qt::LeftButton, {}, shown->actionGeometry(bare).center());
         QTRY_VERIFY(!menu->isOpen());
         QTRY_VERIFY(store.selectedTeam().has_value());
@@ -205,9 +205,9 @@ private Q_SLOTS:
         click(u"teamMenu"_s);
         QTRY_VERIFY(menu->isOpen());
         shown = menu->lastMenuForTesting();
-        QCOMPARE(lines(shown), (QStringList{u"Personal account"_s, u"-"_s, u"Acme Inc"_s, u"*bare-slug"_s,
+        QCOMPARE(lines(shown), (QStringList{u"All Teams"_s, u"Personal account"_s, u"-"_s, u"Acme Inc"_s, u"*bare-slug"_s,
                                             u"Guarded\tLimited"_s}));
-        QTest::mouseClick(shown, Qt::LeftButton, {}, shown->actionGeometry(shown->actions().at(0)).center());
+        QTest::mouseClick(shown, Qt::LeftButton, {}, shown->actionGeometry(shown->actions().at(1)).center());
         QTRY_VERIFY(!store.selectedTeam().has_value());
         QTRY_COMPARE(text(u"teamChoice"_s), u"Personal account"_s);
     }

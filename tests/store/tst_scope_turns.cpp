@@ -111,10 +111,13 @@ private Q_SLOTS:
             QVERIFY(times.size() >= 10 * 60'000 / periodMs - 1);
         }
         QVERIFY2(total(asked) <= 10 * perMinute + scopeCount, qPrintable(QString::number(total(asked))));
-        // Spread: no two requests closer than the period over the scopes.
+        // Every scope's first page at once; after that no two requests closer than the period over
+        // the scopes.
         QList<qint64> all;
-        for (const auto& times : asked)
-            all += times;
+        for (const auto& times : asked) {
+            QCOMPARE(times.first(), 0);
+            all += times.mid(1);
+        }
         std::sort(all.begin(), all.end());
         for (qsizetype i = 1; i < all.size(); ++i)
             QVERIFY(all[i] - all[i - 1] >= periodMs / scopeCount);
@@ -161,8 +164,11 @@ private Q_SLOTS:
     {
         ScopeTurns turns;
         turns.setScopes(scopes(5), 0);
-        QVERIFY(turns.take(0));
-        turns.succeeded(Scope{}, 100);
+        for (int i = 0; i < 5; ++i) {
+            const auto scope = turns.take(0);
+            QVERIFY(scope);
+            turns.succeeded(*scope, 100);
+        }
         turns.holdAll(90'000);
         for (qint64 t = 0; t < 90'000; t += 500)
             QVERIFY(!turns.take(t));
