@@ -240,7 +240,7 @@ private Q_SLOTS:
     }
 
     // A team the token may not act for is marked in the menu, in the trailing column, and stays
-    // choosable; a full team is not marked.
+    // choosable; a full team is not marked. "All Teams" leaves the marked one out.
     void limitedTeamMarked()
     {
         PickerFixture f([](ApiSimulator& sim) {
@@ -256,7 +256,11 @@ private Q_SLOTS:
         QAction* guarded = entry(menu, u"Guarded & Co\tLimited"_s);
         QVERIFY(guarded && guarded->isEnabled());
         QCOMPARE(guarded->text(), u"Guarded && Co\tLimited"_s);
-        menu->close();
+        // "All Teams", first, merges every team the token may read; the pill says so.
+        QVERIFY(choose(menu, u"All Teams"_s));
+        QTRY_VERIFY(f.store->isAllTeams());
+        QTRY_COMPARE(choiceOf(pill(bar, u"teamPicker"_s)), u"All Teams"_s);
+        QTRY_COMPARE(f.store->refusedTeams(), QStringList{u"Guarded & Co"_s});
     }
 
     // A bar made before the store has loaded anything lists what arrives later, and the projects
