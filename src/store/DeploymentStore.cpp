@@ -144,6 +144,10 @@ QCoro::Task<> DeploymentStore::start()
     const bool signedIn = co_await m_account.start();
     if (signedIn) {
         co_await loadInitialData();
+        // Like the stored team, "All Teams" chosen last time is shown again.
+        if (m_settings.showAllTeams() && isAuthenticated() && !teams().isEmpty()) {
+            selectAllTeams();
+        }
     }
 }
 
@@ -212,6 +216,7 @@ QCoro::Task<bool> DeploymentStore::signIn(QString token)
 
 void DeploymentStore::signOut()
 {
+    m_settings.setShowAllTeams(false);
     leaveAllTeams();
     m_schedule.stop();
     spawn(m_account.signOut());
@@ -299,6 +304,7 @@ void DeploymentStore::showFeed(Scope scope)
 
 void DeploymentStore::selectTeam(std::optional<Team> team)
 {
+    m_settings.setShowAllTeams(false);
     leaveAllTeams();
     std::optional<QString> teamId = idOf(team);
     setSelectedTeam(std::move(team));

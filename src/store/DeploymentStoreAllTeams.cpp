@@ -19,6 +19,7 @@ void DeploymentStore::selectAllTeams()
 {
     if (!isAuthenticated() || isScopedToken() || isAllTeams())
         return;
+    m_settings.setShowAllTeams(true);
     setSelectedTeam(std::nullopt);
     setSelectedProject(std::nullopt);
     setProjects({});

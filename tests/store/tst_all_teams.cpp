@@ -195,6 +195,9 @@ private Q_SLOTS:
         for (qsizetype i = 1; i < store.deployments().size(); ++i)
             QVERIFY(store.deployments()[i - 1].created > store.deployments()[i].created);
 
+        // Chosen again at the next start.
+        QVERIFY(f->settings->showAllTeams());
+
         const auto team = std::ranges::find(store.teams(), alpha, &Team::id);
         QVERIFY(team != store.teams().cend());
         store.selectTeam(*team);
@@ -204,7 +207,20 @@ private Q_SLOTS:
         for (const Deployment& d : store.deployments())
             QCOMPARE(store.scopeOf(d.uid), std::optional<Scope>(Scope{alpha}));
         QCOMPARE(store.teamLabelOf(store.deployments().first().uid), QString());
+        QVERIFY(!f->settings->showAllTeams());
         f->sim.clearFaults();
+    }
+
+    // "All Teams" chosen before is shown again at the next start.
+    void allTeamsPersists()
+    {
+        seed(f->sim, clock);
+        f->settings->setShowAllTeams(true);
+        DeploymentStore& store = f->startStore(QString::fromLatin1(token));
+        QVERIFY(f->settle());
+        QVERIFY(store.isAllTeams());
+        QTRY_VERIFY(store.deployments().size() >= 20);
+        QTRY_COMPARE(store.teamLabelOf(store.deployments().first().uid), u"Alpha"_s);
     }
 
     void watchEveryTeam_data()
