@@ -229,8 +229,12 @@ public:
     }
 
     // For tests and benchmarks only.
-    // Background tasks (start-up, team and project changes, timer ticks) that have not finished.
-    [[nodiscard]] int pendingTasks() const { return m_pendingTasks; }
+    // Background tasks (start-up, team and project changes, timer ticks, the watches' requests)
+    // that have not finished.
+    [[nodiscard]] int pendingTasks() const
+    {
+        return m_pendingTasks + m_watch.pendingTasks() + m_everyScope.pendingTasks();
+    }
     // The running refresh timer, or null while there is none.
     [[nodiscard]] const QTimer* refreshTimer() const { return m_schedule.timer(); }
     // Runs what a tick of the refresh timer runs, without waiting for it.
