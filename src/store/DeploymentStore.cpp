@@ -423,10 +423,17 @@ void DeploymentStore::updateProductionDeploymentIds()
     QSet<QString> result;
     QSet<QString> seenProjects;
     for (const Deployment& deployment : deployments()) {
-        if (!deployment.isLiveProduction() || seenProjects.contains(deployment.name)) {
+        if (!deployment.isLiveProduction()) {
             continue;
         }
-        seenProjects.insert(deployment.name);
+        // Under "All Teams" two teams may each have a project of that name.
+        const QString project = isAllTeams()
+                                    ? scopeOf(deployment.uid).value_or(Scope{}).teamId.value_or(QString()) + u'/' + deployment.name
+                                    : deployment.name;
+        if (seenProjects.contains(project)) {
+            continue;
+        }
+        seenProjects.insert(project);
         result.insert(deployment.uid);
     }
     setCurrentProductionDeploymentIds(std::move(result));

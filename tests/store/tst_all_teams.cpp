@@ -32,7 +32,7 @@ Account seed(ApiSimulator& sim, qint64 now)
     sim.addTeam(alpha, u"alpha"_s, u"Alpha"_s);
     sim.addTeam(stalled, u"bravo"_s, u"Bravo"_s);
     sim.addTeam(locked, u"locked"_s, u"Locked"_s, {u"mfa"_s}, u"MEMBER"_s);
-    sim.addProject({}, u"prj_home"_s, u"home"_s);
+    sim.addProject({}, u"prj_home"_s, u"shop"_s);
     sim.addProject(alpha, u"prj_shop"_s, u"shop"_s);
     sim.addProject(stalled, u"prj_slow"_s, u"slow"_s);
     // Interleaved in time: personal at even minutes, Alpha at odd ones, 25 each (two pages and more).
@@ -40,11 +40,13 @@ Account seed(ApiSimulator& sim, qint64 now)
         ApiSimulator::DeploymentSpec personal;
         personal.projectId = u"prj_home"_s;
         personal.created = now - 60'000 * (2 * i + 2);
+        personal.target = u"production"_s;
         sim.addDeployment(personal);
         ApiSimulator::DeploymentSpec team;
         team.account = alpha;
         team.projectId = u"prj_shop"_s;
         team.created = now - 60'000 * (2 * i + 3);
+        team.target = u"production"_s;
         sim.addDeployment(team);
     }
     ApiSimulator::DeploymentSpec building;
@@ -188,6 +190,9 @@ private Q_SLOTS:
         QCOMPARE(store.teamLabelOf(second.uid), u"Personal"_s);
         QCOMPARE(store.scopeOf(second.uid), std::optional<Scope>(Scope{}));
         QVERIFY(store.nextPage().has_value());
+
+        // A project of the same name in two scopes: each has its own live production deployment.
+        QCOMPARE(store.currentProductionDeploymentIds().size(), 2);
 
         const qsizetype before = store.deployments().size();
         run(store.loadMore());
