@@ -30,7 +30,8 @@ Item {
     Accessible.ignored: InView.hidden
     Accessible.name: text
     Accessible.focusable: true
-    Accessible.onPressAction: if (button.enabled) button.clicked()
+    // The role offers Press already; a handler of Accessible.pressAction would add a second.
+    function accessiblePressAction() { if (button.enabled) button.clicked() }
 
     PressKeys.onActivated: button.clicked()
 

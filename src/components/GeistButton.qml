@@ -23,7 +23,8 @@ Item {
     Accessible.ignored: InView.hidden
     Accessible.name: text
     Accessible.focusable: true
-    Accessible.onPressAction: button.clicked()
+    // The role offers Press already; a handler of Accessible.pressAction would add a second.
+    function accessiblePressAction() { button.clicked() }
 
     PressKeys.onActivated: button.clicked()
 

@@ -81,6 +81,35 @@ def states(node):
     return node.getState()
 
 
+# The states a screen reader speaks, as the tree's printout gives them.
+SPOKEN_STATES = [
+    (pyatspi.STATE_FOCUSED, "focused"), (pyatspi.STATE_CHECKED, "checked"), (pyatspi.STATE_SELECTED, "selected"),
+    (pyatspi.STATE_BUSY, "busy"), (pyatspi.STATE_EXPANDED, "expanded"),
+]
+
+
+def state_words(node):
+    state = states(node)
+    words = [word for bit, word in SPOKEN_STATES if state.contains(bit)]
+    if not state.contains(pyatspi.STATE_ENABLED):
+        words.insert(0, "disabled")
+    if not state.contains(pyatspi.STATE_SHOWING):
+        words.append("not showing")
+    return words
+
+
+def action_names(node):
+    try:
+        action = node.queryAction()
+    except NotImplementedError:
+        return []
+    return [action.getName(i) for i in range(action.nActions)]
+
+
+def description_of(node):
+    return node.description or ""
+
+
 def text_of(node):
     try:
         text = node.queryText()
@@ -129,8 +158,9 @@ def check_page(page, app):
     for node, depth in nodes:
         role = node.getRoleName()
         state = states(node)
-        print("  " * depth + describe(node)
-              + ("" if state.contains(pyatspi.STATE_SHOWING) else " [not showing]"))
+        words = state_words(node)
+        detail = f" \"{description_of(node)}\"" if description_of(node) and role not in ("application", "frame") else ""
+        print("  " * depth + describe(node) + detail + (f" [{', '.join(words)}]" if words else ""))
         if role == "application":
             continue
         try:

@@ -22,7 +22,8 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.ignored: InView.hidden
     Accessible.focusable: button.activeFocusOnTab
-    Accessible.onPressAction: if (button.actionEnabled) button.clicked()
+    // The role offers Press already; a handler of Accessible.pressAction would add a second.
+    function accessiblePressAction() { if (button.actionEnabled) button.clicked() }
 
     PressKeys.onActivated: if (button.actionEnabled) button.clicked()
 

@@ -87,7 +87,8 @@ ColumnLayout {
             Accessible.role: Accessible.Button
             Accessible.ignored: InView.hidden
             Accessible.name: section.copied ? "Copied" : "Copy Log"
-            Accessible.onPressAction: section.copyLog()
+            // The role offers Press already; a handler of Accessible.pressAction would add a second.
+            function accessiblePressAction() { section.copyLog() }
             activeFocusOnTab: true
             Accessible.focusable: true
             PressKeys.onActivated: section.copyLog()
@@ -146,7 +147,8 @@ ColumnLayout {
                 Accessible.role: Accessible.Button
                 Accessible.ignored: InView.hidden
                 Accessible.name: text
-                Accessible.onPressAction: logModel.loadEarlier()
+                // The role offers Press already; a handler of Accessible.pressAction would add a second.
+                function accessiblePressAction() { logModel.loadEarlier() }
                 activeFocusOnTab: true
                 Accessible.focusable: true
                 PressKeys.onActivated: logModel.loadEarlier()
@@ -230,7 +232,8 @@ ColumnLayout {
             Accessible.role: Accessible.Button
             Accessible.ignored: InView.hidden
             Accessible.name: "Retry"
-            Accessible.onPressAction: logModel.retry()
+            // The role offers Press already; a handler of Accessible.pressAction would add a second.
+            function accessiblePressAction() { logModel.retry() }
             activeFocusOnTab: true
             Accessible.focusable: true
             PressKeys.onActivated: logModel.retry()

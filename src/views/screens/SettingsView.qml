@@ -55,6 +55,7 @@ Rectangle {
     Accessible.role: Accessible.Pane
     Accessible.ignored: InView.hidden
     Accessible.name: "Settings"
+    Accessible.focusable: true
 
     StoreSession {
         id: session
@@ -105,6 +106,11 @@ Rectangle {
                         spacing: 12
                         Layout.fillWidth: true
                         Layout.margins: 12
+                        // Who is signed in, as one object: the name, then the address or the projects.
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: accountTitle.text
+                        Accessible.description: accountSubtitle.text
+                        Accessible.ignored: InView.hidden
 
                         Rectangle {
                             implicitWidth: 40
@@ -138,6 +144,8 @@ Rectangle {
                             Layout.fillWidth: true
 
                             Text {
+                                id: accountTitle
+
                                 objectName: "accountTitle"
                                 Layout.fillWidth: true
                                 text: root.user ? root.displayName : "Limited access token"
@@ -148,6 +156,8 @@ Rectangle {
                                 color: Theme.primaryText
                             }
                             Text {
+                                id: accountSubtitle
+
                                 objectName: "accountSubtitle"
                                 Layout.fillWidth: true
                                 text: root.user ? root.user.email : root.scopedSubtitle
@@ -254,7 +264,8 @@ Rectangle {
                         Accessible.role: Accessible.Button
                         Accessible.ignored: InView.hidden
                         Accessible.name: "Grant notification permission"
-                        Accessible.onPressAction: NotificationPermission.request()
+                        // The role offers Press already; a handler of Accessible.pressAction would add a second.
+                        function accessiblePressAction() { NotificationPermission.request() }
                         activeFocusOnTab: true
                         Accessible.focusable: true
                         PressKeys.onActivated: NotificationPermission.request()
@@ -328,6 +339,9 @@ Rectangle {
                             Text {
                                 Layout.fillWidth: true
                                 text: "Icon changes color when building or on error"
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
+                                Accessible.ignored: InView.hidden
                                 textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
                                 font.pixelSize: 11
@@ -354,6 +368,11 @@ Rectangle {
                     RowLayout {
                         Layout.fillWidth: true
                         Layout.margins: 12
+                        // The name and its version, as one object.
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: "Quorvane"
+                        Accessible.description: version.text
+                        Accessible.ignored: InView.hidden
 
                         Text {
                             text: "Quorvane"
@@ -364,6 +383,8 @@ Rectangle {
                         }
                         Item { Layout.fillWidth: true }
                         Text {
+                            id: version
+
                             objectName: "version"
                             text: root.versionText
                             textFormat: Text.PlainText
@@ -394,6 +415,8 @@ Rectangle {
                 Layout.fillWidth: true
 
                 ActionButton {
+                    id: signOutButton
+
                     objectName: "signOutButton"
                     Layout.fillWidth: true
                     text: "Sign out"
@@ -418,6 +441,9 @@ Rectangle {
                     objectName: "keyringNote"
                     Layout.fillWidth: true
                     text: "Your access token is stored securely in your system keyring and will be removed when you sign out."
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                    Accessible.ignored: InView.hidden
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignHCenter
@@ -440,7 +466,8 @@ Rectangle {
                 objectName: "signOutConfirmation",
                 title: "Sign out",
                 message: "Are you sure you want to sign out? Your access token will be removed from your keyring.",
-                confirmText: "Sign out"
+                confirmText: "Sign out",
+                opener: signOutButton
             })
         }
     }
