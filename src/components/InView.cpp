@@ -62,6 +62,13 @@ void InView::setModal(bool modal)
     Q_EMIT layers.changed();
 }
 
+void InView::readBefore(QQuickItem* sibling)
+{
+    if (m_item != nullptr && sibling != nullptr && sibling != m_item && sibling->parentItem() == m_item->parentItem()) {
+        m_item->stackBefore(sibling);
+    }
+}
+
 bool InView::covered() const
 {
     for (const QPointer<QQuickItem>& layer : std::as_const(ModalLayers::shared().items)) {

@@ -42,6 +42,9 @@ public:
     [[nodiscard]] bool hidden() const { return m_hidden; }
     [[nodiscard]] bool modal() const { return m_modal; }
     void setModal(bool modal);
+    // Puts the item just before its sibling among its parent's children, the order a screen
+    // reader reads them in. QQuickItem::stackBefore takes a const item, which QML cannot pass.
+    Q_INVOKABLE void readBefore(QQuickItem* sibling);
 
 Q_SIGNALS:
     void shownChanged();

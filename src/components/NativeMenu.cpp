@@ -241,7 +241,9 @@ bool NativeMenu::popup(QQuickItem* anchor, qreal x, qreal y, const QJSValue& sec
         action->setChecked(line.checked);
         action->setEnabled(line.enabled);
         QJSValue run = line.action;
-        connect(action, &QAction::triggered, this, [this, run]() mutable {
+        connect(action, &QAction::triggered, this, [this, menu, run]() mutable {
+            // Chosen through assistive technology the item is triggered, and its menu stays open.
+            menu->close();
             // After the menu is gone, so what the action opens or changes is not under it.
             QMetaObject::invokeMethod(
                 this, [run]() mutable {

@@ -300,17 +300,20 @@ FocusScope {
             // A screen reader lists the rows in the order of the list's items, which is the order
             // they were made in: a row that arrives on top would come last.
             function keepOrder() {
-                let next = null
-                for (const other of item.parent ? item.parent.children : []) {
-                    if (other !== item && typeof other.index === "number" && other.index > item.index
-                            && other.uid !== undefined && (next === null || other.index < next.index))
-                        next = other
+                const siblings = item.parent ? item.parent.children : []
+                let next = -1
+                for (let i = 0; i < siblings.length; ++i) {
+                    const other = siblings[i]
+                    if (other !== item && typeof other.index === "number" && other.uid !== undefined
+                            && other.index > item.index && (next < 0 || other.index < siblings[next].index))
+                        next = i
                 }
-                if (next !== null)
-                    item.stackBefore(next)
+                if (next >= 0)
+                    item.InView.readBefore(siblings[next])
             }
 
-            Component.onCompleted: keepOrder()
+            // The list parents a new row after making it.
+            onParentChanged: keepOrder()
             onIndexChanged: keepOrder()
 
             SwipeableRow {
