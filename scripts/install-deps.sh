@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running and testing need (and, with "bench",
-# what the benchmarks use; with "gnome", GNOME Shell for its tray run), and generates the locales
+# Installs the Debian 12 packages that building, running and testing need (GNOME Shell among them,
+# for its tray run; with "bench", also what the benchmarks use), and generates the locales
 # that the tests format in.
 # Idempotent: when everything is present it only checks and returns. The package manager's own
 # output goes to a log that is shown only when it fails.
@@ -29,19 +29,19 @@ TEST_PACKAGES=(
   qml6-module-qttest xvfb trayer xdotool x11-utils x11-apps python3 at-spi2-core python3-pyatspi
   desktop-file-utils appstream dpkg-dev file locales
   clang libclang-rt-14-dev
-  sway xwayland waybar grim wtype
+  sway xwayland waybar grim wtype libglib2.0-bin
 )
 # Locales the tests format in; generated once, as a new system has only C.UTF-8.
 TEST_LOCALES=(de_DE.UTF-8)
 BENCH_PACKAGES=(valgrind heaptrack)
-# For the GNOME Shell run of the tray item (tests/e2e/gnome-e2e.sh), which CTest does not run.
+# For the GNOME Shell run of the tray item (tests/e2e/gnome-e2e.sh, CTest's e2e_gnome): about
+# 150 packages without their recommendations; only the tests use them.
 GNOME_PACKAGES=(gnome-shell gnome-shell-extension-appindicator)
 
 case "${1:-all}" in
   build) wanted=("${BUILD_PACKAGES[@]}" "${RUNTIME_PACKAGES[@]}") ;;
-  all) wanted=("${BUILD_PACKAGES[@]}" "${RUNTIME_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
-  bench) wanted=("${BUILD_PACKAGES[@]}" "${RUNTIME_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${BENCH_PACKAGES[@]}") ;;
-  gnome) wanted=("${BUILD_PACKAGES[@]}" "${RUNTIME_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${GNOME_PACKAGES[@]}") ;;
+  all | gnome) wanted=("${BUILD_PACKAGES[@]}" "${RUNTIME_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${GNOME_PACKAGES[@]}") ;;
+  bench) wanted=("${BUILD_PACKAGES[@]}" "${RUNTIME_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${GNOME_PACKAGES[@]}" "${BENCH_PACKAGES[@]}") ;;
   *) echo "usage: $0 [build|all|bench|gnome]" >&2; exit 2 ;;
 esac
 

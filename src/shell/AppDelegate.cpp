@@ -8,6 +8,7 @@
 #include "shell/PopoverPlacement.h"
 #include "shell/StatusLine.h"
 #include "shell/StatusNotifierItem.h"
+#include "shell/TrayMenu.h"
 #include "storage/SettingsManager.h"
 #include "store/DeploymentStore.h"
 #include "store/NotificationManager.h"
@@ -19,6 +20,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMenu>
+#include <QCursor>
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
@@ -83,6 +86,7 @@ void AppDelegate::applicationDidFinishLaunching()
                                   &AppDelegate::updateToolTip);
         m_cancellables << connect(&store, &DeploymentStore::errorChanged, this, &AppDelegate::updateToolTip);
         updateToolTip();
+        setupMenu();
     }
     m_cancellables << connect(&store, &DeploymentStore::isAuthenticatedChanged, this, [&store] {
         if (!store.isAuthenticated())
@@ -107,25 +111,37 @@ void AppDelegate::applicationWillTerminate()
 
 void AppDelegate::setupStatusItem()
 {
+    m_menu = std::make_unique<TrayMenu>();
     // An item of our own where a StatusNotifierItem host is: it can say more than Qt's (an icon
     // by name, its status) and hears where the host was clicked.
     if (StatusNotifierItem::watcherPresent()) {
         m_notifierItem = std::make_unique<StatusNotifierItem>();
         m_notifierItem->setIconThemePath(iconThemePath());
+        m_notifierItem->setMenu(m_menu.get());
         // Drawn before the host hears of it: a host that reads an item without an icon may show
         // a placeholder until it restarts (GNOME Shell's extension does).
         updateMenuBarIcon(MenuBarIconState::Normal);
         if (m_notifierItem->registerItem()) {
             connect(m_notifierItem.get(), &StatusNotifierItem::activated, this, &AppDelegate::activate);
+            connect(m_notifierItem.get(), &StatusNotifierItem::contextMenuRequested, this,
+                    &AppDelegate::showContextMenu);
+            connect(m_notifierItem.get(), &StatusNotifierItem::activationTokenProvided, this,
+                    [this](const QString& token) {
+                        if (m_popover)
+                            m_popover->setActivationToken(token);
+                    });
             return;
         }
         m_notifierItem.reset();
         m_drawnLook.reset();
     }
     if (m_tray == Tray::Detect && !QSystemTrayIcon::isSystemTrayAvailable()) {
+        m_menu.reset();
         return;
     }
     m_statusItem = std::make_unique<QSystemTrayIcon>();
+    m_contextMenu = m_menu->createMenu();
+    m_statusItem->setContextMenu(m_contextMenu.get());
     m_statusItem->setToolTip(u"Quorvane"_s);
     updateMenuBarIcon(MenuBarIconState::Normal);
     connect(m_statusItem.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -134,6 +150,34 @@ void AppDelegate::setupStatusItem()
         }
     });
     m_statusItem->show();
+}
+
+void AppDelegate::setupMenu()
+{
+    DeploymentStore& store = m_collaborators.store();
+    const auto update = [this, &store] { m_menu->setDeployments(store.deployments(), store.isAuthenticated()); };
+    m_cancellables << connect(&store, &DeploymentStore::deploymentsChanged, this, update);
+    m_cancellables << connect(&store, &DeploymentStore::isAuthenticatedChanged, this, update);
+    update();
+    connect(m_menu.get(), &TrayMenu::openDeploymentRequested, this,
+            [this](const QString& uid) { openDeployment(uid, false); });
+    connect(m_menu.get(), &TrayMenu::openRequested, this, &AppDelegate::openPopover);
+    connect(m_menu.get(), &TrayMenu::refreshRequested, this, [this] { m_collaborators.store().startRefresh(); });
+    connect(m_menu.get(), &TrayMenu::quitRequested, QCoreApplication::instance(), &QCoreApplication::quit,
+            Qt::QueuedConnection);
+}
+
+void AppDelegate::showContextMenu(QPoint position)
+{
+    // A menu without a parent window has nothing to hang from on Wayland; there hosts draw the
+    // exported menu themselves.
+    if (QGuiApplication::platformName() != "xcb"_L1) {
+        return;
+    }
+    if (!m_contextMenu) {
+        m_contextMenu = m_menu->createMenu();
+    }
+    m_contextMenu->popup(position.isNull() ? QCursor::pos() : position);
 }
 
 void AppDelegate::setupPopover()
@@ -160,6 +204,8 @@ void AppDelegate::setupObservers()
                               });
     m_cancellables << connect(&m_collaborators.messages, &MessageCenter::menuBarIconSettingChanged, this,
                               [this] { updateMenuBarIcon(m_currentIconState); });
+    m_cancellables << connect(&m_collaborators.notifications, &NotificationManager::activationTokenReceived, this,
+                              [this](const QString& token) { m_popover->setActivationToken(token); });
     m_cancellables << connect(&m_collaborators.notifications, &NotificationManager::deploymentActivated, this,
                               &AppDelegate::openDeployment);
     m_cancellables << connect(&m_collaborators.notifications, &NotificationManager::openAddressRequested, this,
@@ -233,7 +279,10 @@ void AppDelegate::activate(QPoint clickPosition)
         m_popover->close();
     } else if (!m_popover->justClosedByDeactivation()) {
         openPopoverAt(clickPosition);
+        return;
     }
+    // The host's token was for a window this click does not open.
+    m_popover->setActivationToken({});
 }
 
 void AppDelegate::openPopover()
@@ -243,7 +292,11 @@ void AppDelegate::openPopover()
 
 void AppDelegate::openPopoverAt(QPoint clickPosition)
 {
-    if (!m_popover || m_popover->isShown()) {
+    if (!m_popover) {
+        return;
+    }
+    if (m_popover->isShown()) {
+        m_popover->setActivationToken({});
         return;
     }
     QRect anchor;

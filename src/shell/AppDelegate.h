@@ -9,9 +9,12 @@
 #include <QObject>
 #include <QPoint>
 #include <QSystemTrayIcon>
+#include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
+
+class QMenu;
 
 namespace quorvane {
 
@@ -23,6 +26,7 @@ class PopoverContentController;
 class SettingsManager;
 class StatusNotifierItem;
 class Theme;
+class TrayMenu;
 
 // Owns the tray icon, the popup and the two message subscriptions, and starts the store.
 class AppDelegate : public QObject
@@ -77,6 +81,11 @@ public:
     // The StatusNotifierItem, where a watcher was on the session bus at launch.
     [[nodiscard]] StatusNotifierItem* statusNotifierItem() const { return m_notifierItem.get(); }
     [[nodiscard]] Popover* popover() const { return m_popover.get(); }
+    // The tray icon's menu, where there is a tray.
+    [[nodiscard]] TrayMenu* trayMenu() const { return m_menu.get(); }
+    // The same menu as a QMenu: the XEmbed icon's context menu, or the one shown for a host that
+    // asks for a context menu; null until one was needed.
+    [[nodiscard]] QMenu* contextMenu() const { return m_contextMenu.get(); }
     [[nodiscard]] MenuBarIconState currentIconState() const { return m_currentIconState; }
 
 private:
@@ -87,10 +96,15 @@ private:
     void showWithoutTray();
     void openPopoverAt(QPoint clickPosition);
     void updateToolTip();
+    void setupMenu();
+    void showContextMenu(QPoint position);
     [[nodiscard]] bool hasTray() const { return m_statusItem || m_notifierItem; }
 
     Collaborators m_collaborators;
     Tray m_tray;
+    // Before the icons that show them.
+    std::unique_ptr<TrayMenu> m_menu;
+    std::unique_ptr<QMenu> m_contextMenu;
     std::unique_ptr<QSystemTrayIcon> m_statusItem;
     std::unique_ptr<StatusNotifierItem> m_notifierItem;
     std::unique_ptr<PopoverContentController> m_content;

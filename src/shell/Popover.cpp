@@ -166,9 +166,19 @@ void Popover::show(const QRect& anchor)
     m_awaitingFrame = true;
     m_wasActive = false;
     m_sinceDeactivation.invalidate();
+    // Qt's Wayland plugin has no call that takes a token; it reads this variable when it asks
+    // the compositor to activate a window, and it is not left for the programs we start.
+    const bool withToken = !m_activationToken.isEmpty() && QGuiApplication::platformName().startsWith("wayland"_L1);
+    if (withToken) {
+        qputenv("XDG_ACTIVATION_TOKEN", m_activationToken.toUtf8());
+    }
+    m_activationToken.clear();
     m_view->show();
     m_view->raise();
     m_view->requestActivate();
+    if (withToken) {
+        qunsetenv("XDG_ACTIVATION_TOKEN");
+    }
     if (usesPointerGrab()) {
         grabPointer(grabAttempts);
     }

@@ -37,6 +37,10 @@ public:
     // anchor: the tray icon's rectangle on screen; empty when the tray gives none (the pointer then
     // stands in).
     void show(const QRect& anchor);
+    // An activation token (xdg-activation) for the next show, from whoever asked for it: a
+    // compositor that prevents focus stealing gives the popup the keyboard only with one. Empty
+    // drops a token that no show took.
+    void setActivationToken(const QString& token) { m_activationToken = token; }
     void close();
     // True when the popup lost activation a moment ago: the click that took it away was probably
     // the one on the tray icon that is now asking to toggle.
@@ -71,6 +75,7 @@ private:
     // Before the view: the view's destruction hides it, which restarts the timer.
     QTimer m_releaseTimer;
     std::unique_ptr<QQuickView> m_view;
+    QString m_activationToken;
     bool m_ordinaryWindow = false;
     bool m_awaitingFrame = false;
     bool m_wasActive = false;

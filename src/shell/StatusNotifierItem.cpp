@@ -1,5 +1,8 @@
 #include "shell/StatusNotifierItem.h"
 
+#include "shell/DBusMenu.h"
+#include "shell/TrayMenu.h"
+
 #include <QCoreApplication>
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
@@ -78,6 +81,10 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, SniToolTip& toolT
     return argument;
 }
 
+namespace {
+constexpr qsizetype maxActivationTokenLength = 1024;
+} // namespace
+
 // The protocol's interface, as hosts call it.
 class StatusNotifierItemAdaptor : public QDBusAbstractAdaptor
 {
@@ -118,15 +125,27 @@ public:
     [[nodiscard]] static SniPixmaps noPixmaps() { return {}; }
     [[nodiscard]] SniToolTip toolTip() const { return m_item->m_toolTip; }
     [[nodiscard]] static bool itemIsMenu() { return false; }
-    // The popup is the menu; there is no exported one.
-    [[nodiscard]] static QDBusObjectPath menu() { return QDBusObjectPath(u"/NO_DBUSMENU"_s); }
+    [[nodiscard]] QDBusObjectPath menu() const
+    {
+        return QDBusObjectPath(m_item->m_menuExporter ? QString::fromLatin1(DBusMenuExporter::objectPath)
+                                                      : u"/NO_DBUSMENU"_s);
+    }
 
 public Q_SLOTS:
     void Activate(int x, int y) { Q_EMIT m_item->activated(QPoint(x, y)); }
-    // A middle click and the context-menu request have nothing of their own to show.
+    // A middle click has nothing of its own to do.
     void SecondaryActivate(int x, int y) { Q_UNUSED(x) Q_UNUSED(y) }
-    void ContextMenu(int x, int y) { Q_UNUSED(x) Q_UNUSED(y) }
+    void ContextMenu(int x, int y) { Q_EMIT m_item->contextMenuRequested(QPoint(x, y)); }
     void Scroll(int delta, const QString& orientation) { Q_UNUSED(delta) Q_UNUSED(orientation) }
+    // GNOME Shell and Plasma send one before Activate: without it, a compositor that prevents
+    // focus stealing keeps the keyboard from the popup. A token is an opaque short string; one
+    // that is not is dropped.
+    void ProvideXdgActivationToken(const QString& token)
+    {
+        if (!token.isEmpty() && token.size() <= maxActivationTokenLength) {
+            Q_EMIT m_item->activationTokenProvided(token);
+        }
+    }
 
 private:
     StatusNotifierItem* m_item;
@@ -170,12 +189,24 @@ bool StatusNotifierItem::registerItem()
             return false;
         }
         m_exported = true;
+        if (m_menu) {
+            m_menuExporter = new DBusMenuExporter(*m_menu, bus, this);
+            if (!m_menuExporter->exportMenu()) {
+                delete m_menuExporter;
+                m_menuExporter = nullptr;
+            }
+        }
         m_watcher = new QDBusServiceWatcher(QString::fromLatin1(sni::watcherService), bus,
                                             QDBusServiceWatcher::WatchForRegistration, this);
         connect(m_watcher, &QDBusServiceWatcher::serviceRegistered, this, &StatusNotifierItem::registerWithWatcher);
     }
     registerWithWatcher();
     return true;
+}
+
+void StatusNotifierItem::setMenu(TrayMenu* menu)
+{
+    m_menu = menu;
 }
 
 void StatusNotifierItem::registerWithWatcher()

@@ -11,6 +11,9 @@ class QDBusServiceWatcher;
 
 namespace quorvane {
 
+class DBusMenuExporter;
+class TrayMenu;
+
 // One bitmap as StatusNotifierItem carries it: ARGB32 in network byte order.
 struct SniPixmap
 {
@@ -61,6 +64,10 @@ public:
     // Exports the item under a name of its own and registers it with the watcher, now and each
     // time a watcher appears again (a restarted bar). False when the bus refused the object.
     bool registerItem();
+    // The menu hosts show for it (a single click on GNOME, a right click on Plasma and waybar),
+    // exported with the item. Before registerItem.
+    void setMenu(TrayMenu* menu);
+    [[nodiscard]] bool hasMenu() const { return m_menu != nullptr; }
     [[nodiscard]] QString serviceName() const { return m_serviceName; }
 
     // name: drawn by hosts that look icons up (may be empty); pixmaps: for the others, and for
@@ -80,6 +87,10 @@ Q_SIGNALS:
     // The host's primary click, with the position it passed (screen coordinates as the host knows
     // them; (0, 0) when it gave none).
     void activated(QPoint position);
+    // A host that draws no exported menu asked for one at that position.
+    void contextMenuRequested(QPoint position);
+    // The host handed over an activation token for the window the next activation opens.
+    void activationTokenProvided(const QString& token);
 
 private:
     friend class StatusNotifierItemAdaptor;
@@ -94,6 +105,8 @@ private:
     SniToolTip m_toolTip;
     bool m_exported = false;
     QDBusServiceWatcher* m_watcher = nullptr;
+    TrayMenu* m_menu = nullptr;
+    DBusMenuExporter* m_menuExporter = nullptr;
 };
 
 } // namespace quorvane

@@ -1,10 +1,12 @@
 #include "store/NotificationManager.h"
 
+#include "model/DisplayText.h"
 #include "storage/SettingsManager.h"
 
 #include <QCoroDBusPendingCall>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QDBusServiceWatcher>
 #include <QPointer>
 #include <QStringList>
 #include <QVariantMap>
@@ -21,22 +23,6 @@ const QString serverInterface = u"org.freedesktop.Notifications"_s;
 // Urgency levels of the notification protocol; the hint must travel as a byte.
 constexpr uchar normalUrgency = 1;
 constexpr uchar criticalUrgency = 2;
-
-bool isLineBreak(QChar c)
-{
-    switch (c.unicode()) {
-    case 0x000A:
-    case 0x000B:
-    case 0x000C:
-    case 0x000D:
-    case 0x0085:
-    case 0x2028:
-    case 0x2029:
-        return true;
-    default:
-        return false;
-    }
-}
 
 } // namespace
 
@@ -63,6 +49,12 @@ NotificationManager::NotificationManager(SettingsManager& settings, std::optiona
                        SLOT(onActionInvoked(QDBusMessage)));
         m_bus->connect(QString(), serverPath, serverInterface, u"NotificationClosed"_s, this,
                        SLOT(onNotificationClosed(QDBusMessage)));
+        m_bus->connect(QString(), serverPath, serverInterface, u"ActivationToken"_s, this,
+                       SLOT(onActivationToken(QDBusMessage)));
+        m_serverWatcher = new QDBusServiceWatcher(serverService, *m_bus, QDBusServiceWatcher::WatchForRegistration, this);
+        connect(m_serverWatcher, &QDBusServiceWatcher::serviceRegistered, this, [this] {
+            [[maybe_unused]] QCoro::Task<> check = checkAuthorization();
+        });
     }
     // Dropping the unfinished task lets it run on and free itself when the answer comes.
     [[maybe_unused]] QCoro::Task<> check = checkAuthorization();
@@ -78,7 +70,9 @@ QCoro::Task<> NotificationManager::checkAuthorization()
     }
     const quint64 check = ++m_checks;
     const QPointer<NotificationManager> self(this);
-    // Also starts a server that the bus can activate.
+    // Also starts a server that the bus can activate. Never waited for on the way: an activation
+    // whose program never takes the name (an activation file of another desktop's server) holds
+    // the answer for the bus's whole start timeout.
     const QDBusMessage call =
         QDBusMessage::createMethodCall(serverService, serverPath, serverInterface, u"GetCapabilities"_s);
     const QDBusPendingCall pending = m_bus->asyncCall(call);
@@ -214,12 +208,28 @@ void NotificationManager::onActionInvoked(const QDBusMessage& message)
     if (it == m_tracked.cend() || it->owner.isEmpty() || message.service() != it->owner)
         return;
     const Tracked tracked = *it;
+    m_tracked[id].activationToken.clear();
     if (key == defaultAction) {
+        if (!tracked.activationToken.isEmpty())
+            Q_EMIT activationTokenReceived(tracked.activationToken);
         Q_EMIT deploymentActivated(tracked.uid, tracked.failed);
     } else if ((key == inspectAction && tracked.failed) || (key == visitAction && !tracked.failed)) {
         if (!tracked.address.isEmpty())
             Q_EMIT openAddressRequested(QUrl(tracked.address));
     }
+}
+
+void NotificationManager::onActivationToken(const QDBusMessage& message)
+{
+    const QVariantList args = message.arguments();
+    if (message.signature() != u"us"_s || args.size() != 2)
+        return;
+    const auto it = m_tracked.find(args.at(0).toUInt());
+    const QString token = args.at(1).toString();
+    if (it == m_tracked.end() || it->owner.isEmpty() || message.service() != it->owner || token.isEmpty()
+        || token.size() > maxActivationTokenLength)
+        return;
+    it->activationToken = token;
 }
 
 void NotificationManager::onNotificationClosed(const QDBusMessage& message)
@@ -248,6 +258,11 @@ QString NotificationManager::httpsAddress(const QString& address)
 
 QString NotificationManager::bodyText(const QString& name, const std::optional<QString>& commitMessage)
 {
+    return displaytext::bounded(displaytext::oneLine(firstLine(name, commitMessage), true), maxBodyChars);
+}
+
+QString NotificationManager::firstLine(const QString& name, const std::optional<QString>& commitMessage)
+{
     if (!commitMessage) {
         return name;
     }
@@ -255,14 +270,14 @@ QString NotificationManager::bodyText(const QString& name, const std::optional<Q
     // piece between its two characters is dropped like any other.
     const QString& message = *commitMessage;
     qsizetype start = 0;
-    while (start < message.size() && isLineBreak(message.at(start))) {
+    while (start < message.size() && displaytext::isLineBreak(message.at(start).unicode())) {
         ++start;
     }
     if (start == message.size()) {
         return name;
     }
     qsizetype end = start;
-    while (end < message.size() && !isLineBreak(message.at(end))) {
+    while (end < message.size() && !displaytext::isLineBreak(message.at(end).unicode())) {
         ++end;
     }
     return message.sliced(start, end - start);

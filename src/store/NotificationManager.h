@@ -12,6 +12,8 @@
 #include <QUrl>
 #include <optional>
 
+class QDBusServiceWatcher;
+
 namespace quorvane {
 
 class SettingsManager;
@@ -79,24 +81,33 @@ public:
     [[nodiscard]] int trackedCount() const { return int(m_tracked.size()); }
     // Kept at most: a server that never says a notification closed cannot make the table grow.
     static constexpr int maxTracked = 64;
+    // A longer activation token is not one: dropped.
+    static constexpr int maxActivationTokenLength = 1024;
 
     // The https address of a deployment's host name, or empty when it forms none.
     static QString httpsAddress(const QString& address);
 
-    // The first non-empty line of the commit message, else the deployment name.
+    // The first non-empty line of the commit message, else the deployment name; one line of at
+    // most maxBodyChars characters, without bidirectional controls.
     static QString bodyText(const QString& name, const std::optional<QString>& commitMessage);
+    // A notification says what happened in a line or two; the rest is on the deployment's page.
+    static constexpr qsizetype maxBodyChars = 200;
 
 Q_SIGNALS:
     void isAuthorizedChanged();
     // The user clicked a notification of that deployment; revealLog for a failure, whose page
     // should open at the build log's error.
     void deploymentActivated(const QString& uid, bool revealLog);
+    // Just before deploymentActivated: the activation token the server gave with the click, for
+    // the window that opens.
+    void activationTokenReceived(const QString& token);
     // The user asked for an address in the browser; always https.
     void openAddressRequested(const QUrl& address);
 
 private Q_SLOTS:
     void onActionInvoked(const QDBusMessage& message);
     void onNotificationClosed(const QDBusMessage& message);
+    void onActivationToken(const QDBusMessage& message);
 
 private:
     struct Tracked
@@ -105,9 +116,11 @@ private:
         QString uid;
         bool failed = false;
         QString address; // what the second button opens; empty when there is none
+        QString activationToken; // sent by the server just before an action
         quint64 order = 0;
     };
 
+    static QString firstLine(const QString& name, const std::optional<QString>& commitMessage);
     void setAuthorized(bool authorized);
     QCoro::Task<> post(QDBusMessage call, Tracked tracked);
 
@@ -117,6 +130,9 @@ private:
     // The server renders markup in bodies, so outside text must be escaped for it.
     bool m_bodyMarkup = false;
     bool m_actions = false;
+    // A server that comes later (after a start that found none, or after an activation that gave
+    // up) is asked at once.
+    QDBusServiceWatcher* m_serverWatcher = nullptr;
     // By the id the server answered with.
     QHash<quint32, Tracked> m_tracked;
     quint64 m_posted = 0;

@@ -4,7 +4,8 @@
 # The application end to end on a real X server with a real tray host: Xvfb, trayer, and
 # `quorvane --demo`. The plain icon must stand out from trayer's panel in both appearances. The
 # tray icon is found and clicked with xdotool, the popup must open next to it, close on a click
-# elsewhere, and toggle on the icon; the icon must turn orange while the demo's newest deployment
+# elsewhere, and toggle on the icon; a right click shows the icon's menu, whose "Open Quorvane"
+# opens it; the icon must turn orange while the demo's newest deployment
 # builds. Runs inside a private D-Bus session (run-in-session.sh).
 set -euo pipefail
 
@@ -90,6 +91,29 @@ wait_for 10 popup_window || fail "the popup did not open again"
 click_icon
 wait_for 5 no_popup || fail "a second click on the icon did not close the popup"
 
+# A right click shows the icon's menu; from its end, "Quit", "Refresh", then "Open Quorvane"
+# opens the popup.
+menu_window() {
+    local w
+    for w in $(xdotool search --onlyvisible --class quorvane 2>/dev/null); do
+        [ "$w" = "$icon" ] && continue
+        eval "$(xdotool getwindowgeometry --shell "$w")"
+        [ "$WIDTH" -ne 380 ] && [ "$HEIGHT" -gt 60 ] && { echo "$w"; return 0; }
+    done
+    return 1
+}
+xdotool mousemove $((icon_x + icon_w / 2)) $((icon_y + icon_h / 2)) click 3
+wait_for 10 menu_window || fail "a right click on the icon showed no menu"
+menu=$(menu_window)
+eval "$(xdotool getwindowgeometry --shell "$menu")"
+echo "menu: window $menu at ${X},${Y} size ${WIDTH}x${HEIGHT}"
+no_popup || fail "the right click opened the popup"
+sleep 0.3
+xdotool key Up Up Up Return
+wait_for 10 popup_window || fail "Open Quorvane in the icon's menu did not open the popup"
+click_icon
+wait_for 5 no_popup || fail "a click on the icon did not close the popup opened from the menu"
+
 # The demo starts a build within seconds: the icon turns orange while it queues and builds.
 orange_icon() {
     xwd -silent -id "$icon" >"$work/icon.xwd" || return 1
@@ -100,4 +124,4 @@ orange_icon() {
 wait_for 40 orange_icon || fail "the tray icon never turned orange while a demo deployment was building"
 
 kill -0 "$app_pid" 2>/dev/null || fail "the application exited"
-echo "PASS: tray icon legible in both appearances, popup placement, outside click, toggle and building colour"
+echo "PASS: tray icon legible in both appearances, popup placement, outside click, toggle, the menu and building colour"

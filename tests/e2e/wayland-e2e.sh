@@ -9,7 +9,10 @@
 #   2. an activation as the host sends it opens the popup, floating at 380 x 500 beside the
 #      icon; another closes it; focusing another window and switching workspaces close it;
 #   3. the sign-in page takes a token typed through the compositor's virtual keyboard, and
-#      "Connect" signs in against the simulator.
+#      "Connect" signs in against the simulator;
+#   4. the item's exported menu lists the deployments and the commands, and "Open Quorvane" opens
+#      the popup with the focus;
+#   5. an activation token handed to the item reaches the compositor with the popup's surface.
 # sway will not run as root, so as root the whole run is handed to the unprivileged user nobody,
 # with a scratch folder of its own for HOME, the runtime folder and the bus.
 set -euo pipefail
@@ -205,5 +208,59 @@ wait_for 15 signed_in || fail "Connect did not sign in: $("$app" --status 2>&1)"
 snap 3-signed-in
 echo "step 3: the typed token signed in"
 
+# 4. The item's menu, as waybar reads it on a right click: the newest deployment, then the
+# commands; "Open Quorvane" opens the popup with the focus. (The seat has no pointer, so the bar
+# itself cannot be clicked.)
+menu_path=$(gdbus call --session --dest "$item" --object-path /StatusNotifierItem \
+    --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem Menu | sed -n "s/.*objectpath '\([^']*\)'.*/\1/p")
+[ "$menu_path" = /MenuBar ] || fail "the item exports no menu: '$menu_path'"
+gdbus call --session --dest "$item" --object-path "$menu_path" --method com.canonical.dbusmenu.GetLayout -- 0 -1 '[]' \
+    >"$work/layout.txt" || fail "GetLayout failed"
+labels=$(grep -o "'label': <'[^']*'>" "$work/layout.txt" | sed "s/'label': <'\(.*\)'>/\1/" | paste -sd '|')
+echo "menu: $labels"
+case "$labels" in
+    *": "[A-Z][a-z]*"|Open Quorvane|Refresh|Quit") ;;
+    *) fail "the menu is not deployments then Open Quorvane, Refresh, Quit: $labels" ;;
+esac
+open_id=$(grep -o "([0-9]*, {[^}]*'label': <'Open Quorvane'>" "$work/layout.txt" | sed 's/^(\([0-9]*\),.*/\1/')
+[ -n "$open_id" ] || fail "no id for Open Quorvane"
+# The sign-in left the popup open.
+activate
+wait_for 5 no_popup || fail "an activation did not close the signed-in popup"
+sleep 0.5
+gdbus call --session --dest "$item" --object-path "$menu_path" --method com.canonical.dbusmenu.Event \
+    "$open_id" clicked '<0>' 0 >/dev/null || fail "the menu refused the click"
+wait_for 10 popup_window || fail "Open Quorvane in the menu did not open the popup"
+sleep 0.5
+read -r _ _ _ _ _ focus <<<"$(popup_window)"
+[ "$focus" = focused ] || fail "the popup opened from the menu does not have the focus"
+activate
+wait_for 5 no_popup || fail "an activation did not close the popup opened from the menu"
+echo "step 4: the menu lists $(grep -o "'label'" "$work/layout.txt" | wc -l) entries; Open Quorvane opened the popup"
 stop_app
-echo "PASS: legible on dark and light bars, activation, placement, closing and typing on sway"
+
+# 5. An activation token the host hands over before Activate reaches the compositor with the
+# popup's surface (Qt's Wayland plugin reads it when the window asks for activation).
+export WAYLAND_DEBUG=client
+start_app light
+unset WAYLAND_DEBUG
+wait_for 20 item_registered || fail "the item did not register again"
+item=$(item_service)
+sleep 1
+token=quorvane-e2e-token-$RANDOM
+dbus-send --session --type=method_call --dest="$item" /StatusNotifierItem \
+    org.kde.StatusNotifierItem.ProvideXdgActivationToken string:"$token"
+activate
+wait_for 10 popup_window || fail "the popup did not open after a token"
+handed() { grep -q "xdg_activation_v1@[0-9]*\.activate(\"$token\", wl_surface@" "$work/app.log"; }
+wait_for 5 handed || fail "the token did not reach the compositor: $(grep -o 'xdg_activation_v1[^ ]*' "$work/app.log" | sort | uniq -c)"
+activate
+wait_for 5 no_popup || fail "the popup did not close"
+# Used once: the next activation, without a token, hands none.
+activate
+wait_for 10 popup_window || fail "the popup did not open again"
+sleep 0.3
+[ "$(grep -c "xdg_activation_v1@[0-9]*\.activate(" "$work/app.log")" -eq 1 ] || fail "a token was handed over twice"
+echo "step 5: the host's activation token went to the compositor with the popup's surface, once"
+stop_app
+echo "PASS: legible on dark and light bars, activation, placement, closing, typing, the menu and the activation token on sway"

@@ -1,4 +1,5 @@
 #include "ShellFixture.h"
+#include "SniHost.h"
 #include "components/Palette.h"
 #include "shell/MenuBarIcon.h"
 #include "shell/Popover.h"
@@ -19,92 +20,12 @@
 using namespace Qt::StringLiterals;
 using namespace quorvane;
 using quorvane::testing::ShellFixture;
+using quorvane::testing::Host;
 
 namespace {
 
 const QColor black(0, 0, 0);
 const QColor white(255, 255, 255);
-
-// A StatusNotifierItem host as panels are one: on a connection of its own, it owns the watcher's
-// name, hears items register, and reads them over the bus.
-class Host : public QObject
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
-
-public:
-    Host() : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"host"_s))
-    {
-        qDBusRegisterMetaType<SniPixmap>();
-        qDBusRegisterMetaType<SniPixmaps>();
-        qDBusRegisterMetaType<SniToolTip>();
-        start();
-    }
-    ~Host() override
-    {
-        stop();
-        QDBusConnection::disconnectFromBus(u"host"_s);
-    }
-
-    void start()
-    {
-        m_bus.registerObject(u"/StatusNotifierWatcher"_s, this, QDBusConnection::ExportScriptableSlots);
-        QVERIFY(m_bus.registerService(u"org.kde.StatusNotifierWatcher"_s));
-    }
-    void stop()
-    {
-        m_bus.unregisterService(u"org.kde.StatusNotifierWatcher"_s);
-        m_bus.unregisterObject(u"/StatusNotifierWatcher"_s);
-    }
-
-    QVariant property(const QString& item, const QString& name)
-    {
-        QDBusMessage get = QDBusMessage::createMethodCall(item, u"/StatusNotifierItem"_s,
-                                                          u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
-        get << u"org.kde.StatusNotifierItem"_s << name;
-        const QDBusMessage reply = m_bus.call(get, QDBus::BlockWithGui, 5'000);
-        if (reply.type() != QDBusMessage::ReplyMessage) {
-            qWarning() << "Get" << name << reply.errorMessage();
-            return {};
-        }
-        return reply.arguments().value(0).value<QDBusVariant>().variant();
-    }
-    template<typename T>
-    T demarshalled(const QString& item, const QString& name)
-    {
-        T value;
-        property(item, name).value<QDBusArgument>() >> value;
-        return value;
-    }
-
-    bool call(const QString& item, const QString& method, const QList<QVariant>& arguments)
-    {
-        QDBusMessage message = QDBusMessage::createMethodCall(item, u"/StatusNotifierItem"_s,
-                                                              u"org.kde.StatusNotifierItem"_s, method);
-        message.setArguments(arguments);
-        return m_bus.call(message, QDBus::BlockWithGui, 5'000).type() == QDBusMessage::ReplyMessage;
-    }
-
-    // The item's own signals, as a host subscribes to them.
-    void listen(const QString& item, const QString& signal, QObject* receiver, const char* slot)
-    {
-        QVERIFY(m_bus.connect(item, u"/StatusNotifierItem"_s, u"org.kde.StatusNotifierItem"_s, signal, receiver,
-                              slot));
-        // The bus takes a connection's messages in order: once this answer is back, the match rule
-        // is in force, and no announcement made after it can pass unheard.
-        const QDBusMessage ping = QDBusMessage::createMethodCall(u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s,
-                                                                 u"org.freedesktop.DBus"_s, u"GetId"_s);
-        QCOMPARE(m_bus.call(ping).type(), QDBusMessage::ReplyMessage);
-    }
-
-    QStringList registered;
-
-public Q_SLOTS:
-    Q_SCRIPTABLE void RegisterStatusNotifierItem(const QString& service) { registered << service; }
-
-private:
-    QDBusConnection m_bus;
-};
 
 // Counts the signals a host would hear.
 class Heard : public QObject

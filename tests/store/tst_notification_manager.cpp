@@ -54,8 +54,9 @@ private Q_SLOTS:
     void actionsLeadToTheDeployment_data();
     void actionsLeadToTheDeployment();
     void actionsOnlyFromTheServerThatPosted();
+    void activationTokenGoesWithTheClick();
 
-    void noServerUntilRequested();
+    void serverThatComesLaterIsAsked();
     void serverGoneOnRequest();
     void newestCheckWins();
     void destroyedWhileCheckPending();
@@ -149,7 +150,10 @@ void NotificationManagerTest::bodyText_data()
     QTest::newRow("no message") << std::optional<QString>() << u"my-app"_s;
     // Only empty pieces are dropped: other white space is text.
     QTest::newRow("line of spaces") << std::optional(u"   \nFix the header"_s) << u"   "_s;
-    QTest::newRow("tab is no break") << std::optional(u"Fix\tthe header\nTidy"_s) << u"Fix\tthe header"_s;
+    // Outside text is shown on one line of at most 200 characters, without bidirectional controls.
+    QTest::newRow("long line") << std::optional(QString(10'000, u'x')) << QString(199, u'x') + u"\u2026"_s;
+    QTest::newRow("override") << std::optional(u"Add \u202Egnp.exe\nmore"_s) << u"Add gnp.exe"_s;
+    QTest::newRow("tab is no break") << std::optional(u"Fix\tthe header\nTidy"_s) << u"Fix the header"_s;
 }
 
 void NotificationManagerTest::bodyText()
@@ -491,7 +495,49 @@ void NotificationManagerTest::actionsOnlyFromTheServerThatPosted()
     QCOMPARE(manager->trackedCount(), 1);
 }
 
-void NotificationManagerTest::noServerUntilRequested()
+void NotificationManagerTest::activationTokenGoesWithTheClick()
+{
+    enableAll();
+    const auto manager = authorizedManager();
+    QStringList heard;
+    connect(manager.get(), &NotificationManager::activationTokenReceived, this,
+            [&heard](const QString& token) { heard << u"token "_s + token; });
+    connect(manager.get(), &NotificationManager::deploymentActivated, this,
+            [&heard](const QString& uid, bool) { heard << u"open "_s + uid; });
+    manager->notify(u"my-app"_s, DeploymentState::Ready, std::nullopt, u"my-app-abc.vercel.app"_s,
+                    Target{u"dpl_1"_s, std::nullopt});
+    QTRY_COMPARE(manager->trackedCount(), 1);
+    const quint32 id = m_recorder->notifications().first().id;
+
+    // A stranger's token, one for another notification and one too long to be a token are not taken.
+    const QString name = u"quorvane-token-spoofer"_s;
+    {
+        QDBusConnection spoofer = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+        QDBusMessage signal = QDBusMessage::createSignal(QString(NotificationRecorder::path),
+                                                         u"org.freedesktop.Notifications"_s, u"ActivationToken"_s);
+        signal << id << u"stranger"_s;
+        QVERIFY(spoofer.send(signal));
+        QDBusMessage ping = QDBusMessage::createMethodCall(u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s,
+                                                           u"org.freedesktop.DBus"_s, u"GetId"_s);
+        QCOMPARE(spoofer.call(ping).type(), QDBusMessage::ReplyMessage);
+    }
+    QDBusConnection::disconnectFromBus(name);
+    m_recorder->sendActivationToken(id + 1, u"other"_s);
+    m_recorder->sendActivationToken(id, QString(2000, u'x'));
+    m_recorder->invokeAction(id, u"default"_s);
+    QTRY_COMPARE(heard, QStringList{u"open dpl_1"_s});
+
+    // The server's own, before its click: handed on first, and used once.
+    m_recorder->sendActivationToken(id, u"gnome-shell/Quorvane/1234-0-host_TIME42"_s);
+    m_recorder->invokeAction(id, u"default"_s);
+    QTRY_COMPARE(heard.size(), 3);
+    QCOMPARE(heard.mid(1), (QStringList{u"token gnome-shell/Quorvane/1234-0-host_TIME42"_s, u"open dpl_1"_s}));
+    m_recorder->invokeAction(id, u"default"_s);
+    QTRY_COMPARE(heard.size(), 4);
+    QCOMPARE(heard.last(), u"open dpl_1"_s);
+}
+
+void NotificationManagerTest::serverThatComesLaterIsAsked()
 {
     m_recorder->stop();
     enableAll();
@@ -500,11 +546,11 @@ void NotificationManagerTest::noServerUntilRequested()
     run(manager.checkAuthorization());
     QVERIFY(!manager.isAuthorized());
 
-    // A server that turned up since is not used before it has been asked.
-    QVERIFY(m_recorder->start());
+    // Nothing is kept for a server that is not there yet.
     manager.notify(u"my-app"_s, DeploymentState::Error, u"Not shown"_s, std::nullopt);
-    run(manager.requestAuthorization());
-    QVERIFY(manager.isAuthorized());
+    // One that turns up is asked without anyone requesting it, and used from its answer on.
+    QVERIFY(m_recorder->start());
+    QTRY_VERIFY(manager.isAuthorized());
     // Every check assigns, and signals, whatever it found.
     QCOMPARE(changed.size(), 2);
 

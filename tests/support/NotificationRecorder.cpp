@@ -71,6 +71,13 @@ void NotificationRecorder::invokeAction(quint32 id, const QString& actionKey)
     m_connection.send(signal);
 }
 
+void NotificationRecorder::sendActivationToken(quint32 id, const QString& token)
+{
+    QDBusMessage signal = QDBusMessage::createSignal(path, notificationsInterface, u"ActivationToken"_s);
+    signal << id << token;
+    m_connection.send(signal);
+}
+
 void NotificationRecorder::closeNotification(quint32 id, quint32 reason)
 {
     QDBusMessage signal = QDBusMessage::createSignal(path, notificationsInterface, u"NotificationClosed"_s);

@@ -62,6 +62,8 @@ public:
     // What the server says when the user clicks an action of a notification (its "default" is the
     // click on the notification itself), and when a notification goes away.
     void invokeAction(quint32 id, const QString& actionKey);
+    // What a server that takes part in xdg-activation sends just before an action.
+    void sendActivationToken(quint32 id, const QString& token);
     void closeNotification(quint32 id, quint32 reason = 2);
 
     [[nodiscard]] const QList<Notification>& notifications() const { return m_notifications; }
