@@ -213,6 +213,8 @@ def check_page(page, app):
             offered = [a.lower() for a in action_names(node)].count(PRESS_ACTIONS[role].lower())
             if offered != 1:
                 fail(page, f"{describe(node)} offers {PRESS_ACTIONS[role]} {offered} times")
+        if role == "unknown":
+            fail(page, f"'{node.name}' has no role a screen reader knows")
         if role not in CONTROL_ROLES:
             continue
         if node.name.strip() == "":

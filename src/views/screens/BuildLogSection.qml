@@ -68,7 +68,8 @@ ColumnLayout {
             radius: 3
             antialiasing: true
             color: Theme.buildingAmber
-            Accessible.role: Accessible.Indicator
+            // An image, as AT-SPI has no role for an indicator light (Qt reports it as unknown).
+            Accessible.role: Accessible.Graphic
             Accessible.name: "Following the build"
             Accessible.ignored: InView.hidden
         }
