@@ -1,5 +1,7 @@
 #include "components/InView.h"
 
+#include <QQuickWindow>
+
 namespace quorvane {
 
 namespace {
@@ -54,9 +56,12 @@ void InView::setModal(bool modal)
     if (modal) {
         layers.items << m_item;
         connect(m_item, &QQuickItem::visibleChanged, &layers, &ModalLayers::changed);
+        // A layer made before it is placed covers only once it is in a window.
+        connect(m_item, &QQuickItem::windowChanged, &layers, &ModalLayers::changed);
     } else {
         layers.items.removeAll(m_item);
         disconnect(m_item, &QQuickItem::visibleChanged, &layers, &ModalLayers::changed);
+        disconnect(m_item, &QQuickItem::windowChanged, &layers, &ModalLayers::changed);
     }
     Q_EMIT modalChanged();
     Q_EMIT layers.changed();
