@@ -62,4 +62,9 @@ private:
     bool m_open = false;
 };
 
+// Puts the application's open menus in its accessibility tree, beside its windows. Qt leaves a
+// pop-up window out of the application's children, so a screen reader walking the tree would not
+// find an open menu. Call once, before the first window is shown.
+void exposeOpenMenus();
+
 } // namespace quorvane

@@ -121,6 +121,7 @@ void DemoService::seedAccount()
         Seed{{}, u"portfolio"_s, u"nextjs"_s, u"mira"_s},
         Seed{{}, u"recipe-box"_s, u"remix"_s, u"mira"_s},
         Seed{{}, u"scratchpad"_s, std::nullopt, {}},
+        Seed{{}, u"sandbox"_s, std::nullopt, {}},
         Seed{northwind, u"storefront"_s, u"nextjs"_s, u"northwind"_s},
         Seed{northwind, u"docs"_s, u"docusaurus-2"_s, u"northwind"_s},
         Seed{northwind, u"checkout-api"_s, std::nullopt, u"northwind"_s},
@@ -134,6 +135,7 @@ void DemoService::seedAccount()
     };
     for (const Seed& seed : seeds) {
         DemoProject project{seed.account, m_sim.newProjectId(), seed.name, seed.org};
+        project.idle = seed.name == u"sandbox"_s;
         if (seed.name == u"recipe-box"_s || seed.name == u"docs"_s)
             project.provider = ApiSimulator::GitMeta::Provider::GitLab;
         else if (seed.name == u"status"_s)
@@ -150,7 +152,7 @@ void DemoService::seedAccount()
     for (const QString& account : accounts) {
         std::vector<size_t> members;
         for (size_t i = 0; i < m_projects.size(); ++i) {
-            if (m_projects[i].account == account)
+            if (m_projects[i].account == account && !m_projects[i].idle)
                 members.push_back(i);
         }
         std::shuffle(members.begin(), members.end(), m_random);
@@ -167,7 +169,7 @@ void DemoService::seedHistory(const QString& account, qint64 now)
 {
     std::vector<size_t> members;
     for (size_t i = 0; i < m_projects.size(); ++i) {
-        if (m_projects[i].account == account)
+        if (m_projects[i].account == account && !m_projects[i].idle)
             members.push_back(i);
     }
     if (members.empty())

@@ -430,6 +430,11 @@ private Q_SLOTS:
         QVERIFY(f->settle());
         QCOMPARE(f->secrets->has(QString(KeychainManager::tokenKey)), !signsOut);
         if (!signsOut) {
+            // The keyboard is back on the button that asked, not on the window's root item, which
+            // would leave Escape to close the popup.
+            QQuickItem* focused = scene->window().activeFocusItem();
+            QVERIFY2(focused != nullptr && focused->objectName() == u"signOutButton"_s,
+                     qPrintable(focused != nullptr ? focused->objectName() : u"nothing"_s));
             // It opens again.
             click(u"signOutButton"_s);
             QTRY_VERIFY(findDialog() && findDialog()->property("visible").toBool());

@@ -119,6 +119,9 @@ FocusScope {
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "No deployments"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+            Accessible.ignored: InView.hidden
             font.pixelSize: 13
             font.weight: Font.Medium
             color: Theme.primaryText
@@ -128,6 +131,9 @@ FocusScope {
             anchors.horizontalCenter: parent.horizontalCenter
             visible: !!root.store.selectedProject
             text: "for this project"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+            Accessible.ignored: InView.hidden
             font.pixelSize: 11
             color: Theme.tertiaryText
         }
@@ -149,6 +155,10 @@ FocusScope {
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Couldn't load deployments"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+            Accessible.description: root.store.error
+            Accessible.ignored: InView.hidden
             font.pixelSize: 13
             font.weight: Font.Medium
             color: Theme.primaryText
@@ -213,6 +223,9 @@ FocusScope {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: root.store.error
+                Accessible.ignored: InView.hidden
                 elide: Text.ElideRight
                 font.pixelSize: 11
                 color: Theme.errorRed
@@ -300,6 +313,25 @@ FocusScope {
             objectName: "row_" + uid
             width: ListView.view.width
             height: swipe.height + divider.height
+
+            // A screen reader lists the rows in the order of the list's items, which is the order
+            // they were made in: a row that arrives on top would come last.
+            function keepOrder() {
+                const siblings = item.parent ? item.parent.children : []
+                let next = -1
+                for (let i = 0; i < siblings.length; ++i) {
+                    const other = siblings[i]
+                    if (other !== item && typeof other.index === "number" && other.uid !== undefined
+                            && other.index > item.index && (next < 0 || other.index < siblings[next].index))
+                        next = i
+                }
+                if (next >= 0)
+                    item.InView.readBefore(siblings[next])
+            }
+
+            // The list parents a new row after making it.
+            onParentChanged: keepOrder()
+            onIndexChanged: keepOrder()
 
             SwipeableRow {
                 id: swipe

@@ -63,6 +63,7 @@ Rectangle {
     Accessible.role: Accessible.Pane
     Accessible.ignored: InView.hidden
     Accessible.name: "Settings"
+    Accessible.focusable: true
 
     StoreSession {
         id: session
@@ -113,6 +114,11 @@ Rectangle {
                         spacing: 12
                         Layout.fillWidth: true
                         Layout.margins: 12
+                        // Who is signed in, as one object: the name, then the address or the projects.
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: accountTitle.text
+                        Accessible.description: accountSubtitle.text
+                        Accessible.ignored: InView.hidden
 
                         Rectangle {
                             implicitWidth: 40
@@ -146,6 +152,8 @@ Rectangle {
                             Layout.fillWidth: true
 
                             Text {
+                                id: accountTitle
+
                                 objectName: "accountTitle"
                                 Layout.fillWidth: true
                                 text: root.user ? root.displayName : "Limited access token"
@@ -156,6 +164,8 @@ Rectangle {
                                 color: Theme.primaryText
                             }
                             Text {
+                                id: accountSubtitle
+
                                 objectName: "accountSubtitle"
                                 Layout.fillWidth: true
                                 text: root.user ? root.user.email : root.scopedSubtitle
@@ -272,7 +282,8 @@ Rectangle {
                         Accessible.role: Accessible.Button
                         Accessible.ignored: InView.hidden
                         Accessible.name: "Grant notification permission"
-                        Accessible.onPressAction: NotificationPermission.request()
+                        // The role offers Press already; a handler of Accessible.pressAction would add a second.
+                        function accessiblePressAction() { NotificationPermission.request() }
                         activeFocusOnTab: true
                         Accessible.focusable: true
                         PressKeys.onActivated: NotificationPermission.request()
@@ -346,6 +357,9 @@ Rectangle {
                             Text {
                                 Layout.fillWidth: true
                                 text: "Icon changes color when building or on error"
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
+                                Accessible.ignored: InView.hidden
                                 textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
                                 font.pixelSize: 11
@@ -372,6 +386,11 @@ Rectangle {
                     RowLayout {
                         Layout.fillWidth: true
                         Layout.margins: 12
+                        // The name and its version, as one object.
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: "Quorvane"
+                        Accessible.description: version.text
+                        Accessible.ignored: InView.hidden
 
                         Text {
                             text: "Quorvane"
@@ -382,6 +401,8 @@ Rectangle {
                         }
                         Item { Layout.fillWidth: true }
                         Text {
+                            id: version
+
                             objectName: "version"
                             text: root.versionText
                             textFormat: Text.PlainText
@@ -412,6 +433,8 @@ Rectangle {
                 Layout.fillWidth: true
 
                 ActionButton {
+                    id: signOutButton
+
                     objectName: "signOutButton"
                     Layout.fillWidth: true
                     text: "Sign out"
@@ -436,6 +459,9 @@ Rectangle {
                     objectName: "keyringNote"
                     Layout.fillWidth: true
                     text: "Your access token is stored securely in your system keyring and will be removed when you sign out."
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                    Accessible.ignored: InView.hidden
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignHCenter
@@ -458,7 +484,8 @@ Rectangle {
                 objectName: "signOutConfirmation",
                 title: "Sign out",
                 message: "Are you sure you want to sign out? Your access token will be removed from your keyring.",
-                confirmText: "Sign out"
+                confirmText: "Sign out",
+                opener: signOutButton
             })
         }
     }
