@@ -3,6 +3,9 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+// l10n: no text in this file is translated: where a body failed to decode is a detail for a bug
+// report, shown after a translated "Failed to decode response:".
+
 namespace quorvane {
 
 namespace {
