@@ -39,6 +39,26 @@
         <source>Invalid response from server</source>
         <translation>Réponse du serveur non valide</translation>
     </message>
+    <message>
+        <source>%1 MB</source>
+        <translation>%1 Mo</translation>
+    </message>
+    <message>
+        <source>%1 KB</source>
+        <translation>%1 Ko</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n bytes</source>
+        <translation>
+            <numerusform>%n octet</numerusform>
+            <numerusform>%n octets</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Vercel&apos;s answer was larger than %1 and was not read.</source>
+        <extracomment>%1 is a size, such as &quot;4 MB&quot;.</extracomment>
+        <translation>La réponse de Vercel dépassait %1 et n’a pas été lue.</translation>
+    </message>
 </context>
 <context>
     <name>Autostart</name>
@@ -276,6 +296,14 @@ Un second lancement ouvre la fenêtre de l’instance en cours.</translation>
         <source>%1: %2, %3</source>
         <extracomment>%1 is the deployment&apos;s name, %2 its state, %3 its age (&quot;5 min ago&quot;).</extracomment>
         <translation>%1 : %2, %3</translation>
+    </message>
+    <message>
+        <source>Waiting for the keyring</source>
+        <translation>En attente du trousseau</translation>
+    </message>
+    <message>
+        <source>Quorvane: waiting for the keyring...</source>
+        <translation>Quorvane : en attente du trousseau…</translation>
     </message>
 </context>
 <context>

@@ -39,6 +39,25 @@
         <source>Invalid response from server</source>
         <translation>サーバーからの応答が無効です</translation>
     </message>
+    <message>
+        <source>%1 MB</source>
+        <translation>%1 MB</translation>
+    </message>
+    <message>
+        <source>%1 KB</source>
+        <translation>%1 KB</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n bytes</source>
+        <translation>
+            <numerusform>%n バイト</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Vercel&apos;s answer was larger than %1 and was not read.</source>
+        <extracomment>%1 is a size, such as &quot;4 MB&quot;.</extracomment>
+        <translation>Vercel からの応答が %1 を超えていたため、読み込みませんでした。</translation>
+    </message>
 </context>
 <context>
     <name>Autostart</name>
@@ -273,6 +292,14 @@ A second start opens the running one&apos;s popup.</source>
         <source>%1: %2, %3</source>
         <extracomment>%1 is the deployment&apos;s name, %2 its state, %3 its age (&quot;5 min ago&quot;).</extracomment>
         <translation>%1: %2、%3</translation>
+    </message>
+    <message>
+        <source>Waiting for the keyring</source>
+        <translation>キーリングを待機中</translation>
+    </message>
+    <message>
+        <source>Quorvane: waiting for the keyring...</source>
+        <translation>Quorvane: キーリングを待機中...</translation>
     </message>
 </context>
 <context>

@@ -39,6 +39,26 @@
         <source>Invalid response from server</source>
         <translation>Resposta inválida do servidor</translation>
     </message>
+    <message>
+        <source>%1 MB</source>
+        <translation>%1 MB</translation>
+    </message>
+    <message>
+        <source>%1 KB</source>
+        <translation>%1 KB</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n bytes</source>
+        <translation>
+            <numerusform>%n byte</numerusform>
+            <numerusform>%n bytes</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Vercel&apos;s answer was larger than %1 and was not read.</source>
+        <extracomment>%1 is a size, such as &quot;4 MB&quot;.</extracomment>
+        <translation>A resposta da Vercel era maior que %1 e não foi lida.</translation>
+    </message>
 </context>
 <context>
     <name>Autostart</name>
@@ -276,6 +296,14 @@ Uma segunda execução abre o popup da instância em execução.</translation>
         <source>%1: %2, %3</source>
         <extracomment>%1 is the deployment&apos;s name, %2 its state, %3 its age (&quot;5 min ago&quot;).</extracomment>
         <translation>%1: %2, %3</translation>
+    </message>
+    <message>
+        <source>Waiting for the keyring</source>
+        <translation>Aguardando o chaveiro</translation>
+    </message>
+    <message>
+        <source>Quorvane: waiting for the keyring...</source>
+        <translation>Quorvane: aguardando o chaveiro...</translation>
     </message>
 </context>
 <context>

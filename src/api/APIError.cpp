@@ -6,6 +6,21 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace quorvane {
 
+namespace {
+
+// "256 KB", "8 MB": the bounds are whole binary units.
+QString sizeText(qint64 bytes)
+{
+    if (bytes >= 1024 * 1024 && bytes % (1024 * 1024) == 0)
+        return QCoreApplication::translate("APIError", "%1 MB").arg(bytes / (1024 * 1024));
+    if (bytes >= 1024 && bytes % 1024 == 0)
+        return QCoreApplication::translate("APIError", "%1 KB").arg(bytes / 1024);
+    const int count = int(bytes);
+    return QCoreApplication::translate("APIError", "%n bytes", nullptr, count);
+}
+
+} // namespace
+
 APIError APIError::forResponse(int statusCode, const QByteArray& body)
 {
     struct EnvelopeError
@@ -41,6 +56,13 @@ APIError APIError::httpError(int statusCode, std::optional<QString> message)
     APIError error(Kind::HttpError);
     error.m_statusCode = statusCode;
     error.m_message = std::move(message);
+    return error;
+}
+
+APIError APIError::responseTooLarge(qint64 limitBytes)
+{
+    APIError error(Kind::ResponseTooLarge);
+    error.m_limitBytes = limitBytes;
     return error;
 }
 
@@ -83,6 +105,10 @@ QString APIError::errorDescription() const
         return QCoreApplication::translate("APIError", "Your access token is invalid, expired, or was revoked.");
     case Kind::InvalidResponse:
         return QCoreApplication::translate("APIError", "Invalid response from server");
+    case Kind::ResponseTooLarge:
+        //: %1 is a size, such as "4 MB".
+        return QCoreApplication::translate("APIError", "Vercel's answer was larger than %1 and was not read.")
+            .arg(sizeText(m_limitBytes));
     }
     return {};
 }
