@@ -87,22 +87,26 @@ QString APIError::errorDescription() const
         // The service's own message follows as it sent it: it is not ours to translate.
         if (m_message)
             //: %1 is the HTTP status code, %2 the message Vercel sent (in English).
-            return QCoreApplication::translate("APIError", "Vercel returned an error (%1): %2").arg(QString::number(m_statusCode), *m_message);
+            return QCoreApplication::translate("APIError",
+                    "Vercel returned an error (%1): %2").arg(QString::number(m_statusCode), *m_message);
         //: %1 is the HTTP status code.
         return QCoreApplication::translate("APIError", "Vercel returned an error (%1)").arg(m_statusCode);
     case Kind::DecodingError:
         // What failed to decode where is a developer's detail, kept in English for a bug report.
         //: %1 says, in English, which field of the answer was wrong.
-        return QCoreApplication::translate("APIError", "Failed to decode response: %1").arg(m_decoding ? m_decoding->description() : QString());
+        return QCoreApplication::translate("APIError",
+                "Failed to decode response: %1").arg(m_decoding ? m_decoding->description() : QString());
     case Kind::NetworkError:
         //: %1 is the network layer's description of the failure.
-        return QCoreApplication::translate("APIError", "Network error: %1").arg(m_message.value_or(QString()));
+        return QCoreApplication::translate("APIError",
+                "Network error: %1").arg(m_message.value_or(QString()));
     case Kind::InvalidURL:
         return QCoreApplication::translate("APIError", "Invalid URL");
     case Kind::NoToken:
         return QCoreApplication::translate("APIError", "No access token configured");
     case Kind::InvalidToken:
-        return QCoreApplication::translate("APIError", "Your access token is invalid, expired, or was revoked.");
+        return QCoreApplication::translate("APIError",
+                "Your access token is invalid, expired, or was revoked.");
     case Kind::InvalidResponse:
         return QCoreApplication::translate("APIError", "Invalid response from server");
     case Kind::ResponseTooLarge:

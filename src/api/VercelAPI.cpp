@@ -237,16 +237,19 @@ Expected<QString, QString> VercelAPI::validateBaseURL(const QString& address)
     if (!url.isValid() || url.host().isEmpty())
         return unexpected(refused(QCoreApplication::translate("VercelAPI", "it is not an absolute address")));
     if (!url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment())
-        return unexpected(refused(QCoreApplication::translate("VercelAPI", "it must not carry credentials, a query or a fragment")));
+        return unexpected(refused(QCoreApplication::translate("VercelAPI",
+                "it must not carry credentials, a query or a fragment")));
     const QString scheme = url.scheme().toLower();
     if (scheme == u"http"_s && !isLoopbackHost(url.host())) {
         //: %1 is the host name that was given.
-        return unexpected(refused(QCoreApplication::translate("VercelAPI", "plain http is only accepted for this machine (127.0.0.1, ::1 or localhost), "
-                                     "since the access token would travel in the clear; use https for %1")
-                                      .arg(url.host())));
+        return unexpected(refused(QCoreApplication::translate("VercelAPI",
+                "plain http is only accepted for this machine (127.0.0.1, ::1 or localhost), "
+                "since the access token would travel in the clear; use https for %1")
+                .arg(url.host())));
     }
     if (scheme != u"https"_s && scheme != u"http"_s)
-        return unexpected(refused(QCoreApplication::translate("VercelAPI", "only https (or http to this machine) is supported")));
+        return unexpected(refused(QCoreApplication::translate("VercelAPI",
+                "only https (or http to this machine) is supported")));
     QString normalized = url.toString(QUrl::FullyEncoded);
     while (normalized.endsWith(u'/'))
         normalized.chop(1);
@@ -349,10 +352,12 @@ QCoro::Task<ApiResult<VercelAPI::Response>> VercelAPI::exchange(QString path, QB
     // Both limits end the exchange by aborting it; nobody else aborts, so a cancellation
     // is a time-out, and saying "canceled" would mislead.
     if (error == QNetworkReply::OperationCanceledError) {
-        co_return unexpected(ClientError(TransportError{QNetworkReply::TimeoutError, QCoreApplication::translate("VercelAPI", "The request timed out.")}));
+        co_return unexpected(ClientError(TransportError{QNetworkReply::TimeoutError, QCoreApplication::translate("VercelAPI",
+                "The request timed out.")}));
     }
     if (error == QNetworkReply::ContentReSendError)
-        co_return unexpected(ClientError(TransportError{error, QCoreApplication::translate("VercelAPI", notRepeatedMessage.data())}));
+        co_return unexpected(ClientError(TransportError{error, QCoreApplication::translate("VercelAPI",
+                notRepeatedMessage.data())}));
     // An error beside a success status is the body's own (Qt refuses a compressed body that grows
     // out of all proportion, for one): what was read of it is no answer.
     const bool success = status.isValid() && status.toInt() >= 200 && status.toInt() <= 299;

@@ -71,7 +71,8 @@ bool StatusClient::fetch()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        std::fprintf(stderr, "%s\n", qPrintable(tr("Quorvane: there is no session bus, so no running Quorvane can be asked.")));
+        std::fprintf(stderr, "%s\n",
+                     qPrintable(tr("Quorvane: there is no session bus, so no running Quorvane can be asked.")));
         return false;
     }
     QDBusMessage get =
@@ -85,7 +86,8 @@ bool StatusClient::fetch()
             std::fprintf(stderr, "%s\n", qPrintable(tr("Quorvane is not running in this session.")));
         } else {
             //: %1 is the D-Bus error, as the bus words it.
-            std::fprintf(stderr, "%s\n", qPrintable(tr("Quorvane did not answer: %1").arg(reply.errorMessage())));
+            std::fprintf(stderr, "%s\n",
+                         qPrintable(tr("Quorvane did not answer: %1").arg(reply.errorMessage())));
         }
         return false;
     }

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <cstdio>
 #include <memory>
 
@@ -22,23 +23,33 @@ using namespace quorvane;
 
 namespace {
 
+// The context of the command line's texts.
+struct CommandLine
+{
+    Q_DECLARE_TR_FUNCTIONS(CommandLine)
+};
+
 // Made once the translations are in: the descriptions are --help's text. The option names and
 // the "on|off" values are what the user types, so they stay as they are.
 struct Options
 {
-    QCommandLineOption demo{u"demo"_s, QCoreApplication::translate("CommandLine", "Run against a built-in demo service instead of Vercel.")};
-    QCommandLineOption status{u"status"_s, QCoreApplication::translate("CommandLine", "Print the running Quorvane's state as one JSON line (text, tooltip, "
-                                              "class) for a status bar module, and exit.")};
-    QCommandLineOption follow{u"follow"_s, QCoreApplication::translate("CommandLine", "With --status: print a new line whenever the state changes.")};
-    QCommandLineOption plainText{u"text"_s,
-                                 QCoreApplication::translate("CommandLine", "With --status: print the line's text only, not JSON (polybar, i3blocks).")};
-    QCommandLineOption autostart{u"autostart"_s, QCoreApplication::translate("CommandLine", "Start Quorvane at login (on) or not (off), and exit."),
-                                 u"on|off"_s};
+    QCommandLineOption demo{u"demo"_s,
+                            CommandLine::tr("Run against a built-in demo service instead of Vercel.")};
+    QCommandLineOption status{u"status"_s, CommandLine::tr("Print the running Quorvane's state as one JSON line "
+                                                           "(text, tooltip, class) for a status bar module, "
+                                                           "and exit.")};
+    QCommandLineOption follow{u"follow"_s,
+                              CommandLine::tr("With --status: print a new line whenever the state changes.")};
+    QCommandLineOption plainText{
+        u"text"_s, CommandLine::tr("With --status: print the line's text only, not JSON (polybar, i3blocks).")};
+    QCommandLineOption autostart{
+        u"autostart"_s, CommandLine::tr("Start Quorvane at login (on) or not (off), and exit."), u"on|off"_s};
 
     void addTo(QCommandLineParser& parser) const
     {
-        parser.setApplicationDescription(QCoreApplication::translate("CommandLine", "Watches the deployments of a Vercel account from the system tray.\n"
-                                            "A second start opens the running one's popup."));
+        parser.setApplicationDescription(
+            CommandLine::tr("Watches the deployments of a Vercel account from the system tray.\n"
+                            "A second start opens the running one's popup."));
         parser.addHelpOption();
         parser.addVersionOption();
         parser.addOptions({demo, status, follow, plainText, autostart});
@@ -86,27 +97,29 @@ int runWithoutDisplay(int argc, char** argv)
         if (value == u"on") {
             if (!autostart::enable(QCoreApplication::applicationFilePath(), &error)) {
                 //: %1 is the reason, as the file system gave it.
-                printLine(stderr, QCoreApplication::translate("CommandLine", "Quorvane: the autostart entry could not be written: %1").arg(error));
+                printLine(stderr,
+                          CommandLine::tr("Quorvane: the autostart entry could not be written: %1").arg(error));
                 return 1;
             }
             //: %1 is the path of the autostart entry.
-            printLine(stdout, QCoreApplication::translate("CommandLine", "Quorvane starts at login: %1").arg(autostart::entryPath()));
+            printLine(stdout, CommandLine::tr("Quorvane starts at login: %1").arg(autostart::entryPath()));
             return 0;
         }
         if (value == u"off") {
             if (!autostart::disable(&error)) {
-                printLine(stderr, QCoreApplication::translate("CommandLine", "Quorvane: the autostart entry could not be removed: %1").arg(error));
+                printLine(stderr,
+                          CommandLine::tr("Quorvane: the autostart entry could not be removed: %1").arg(error));
                 return 1;
             }
-            printLine(stdout, QCoreApplication::translate("CommandLine", "Quorvane does not start at login."));
+            printLine(stdout, CommandLine::tr("Quorvane does not start at login."));
             return 0;
         }
         //: "on" and "off" are typed as they are; %1 is what the user gave instead.
-        printLine(stderr, QCoreApplication::translate("CommandLine", "Quorvane: --autostart takes on or off, not \"%1\".").arg(value));
+        printLine(stderr, CommandLine::tr("Quorvane: --autostart takes on or off, not \"%1\".").arg(value));
         return 2;
     }
     if ((parser.isSet(options.follow) || parser.isSet(options.plainText)) && !parser.isSet(options.status)) {
-        printLine(stderr, QCoreApplication::translate("CommandLine", "Quorvane: --follow and --text go with --status."));
+        printLine(stderr, CommandLine::tr("Quorvane: --follow and --text go with --status."));
         return 2;
     }
     StatusClient client(parser.isSet(options.plainText));
@@ -147,7 +160,7 @@ int main(int argc, char** argv)
         if (const auto checked = VercelAPI::baseURLFromEnvironment(); !checked) {
             // Refused rather than quietly replaced by the service's address: the user asked for another.
             //: %1 says what is wrong with the address.
-            printLine(stderr, QCoreApplication::translate("CommandLine", "Quorvane: %1").arg(checked.error()));
+            printLine(stderr, CommandLine::tr("Quorvane: %1").arg(checked.error()));
             return 2;
         }
     }
@@ -159,22 +172,25 @@ int main(int argc, char** argv)
         QString error;
         if (SessionInterface::askRunningInstanceToOpen(&error)) {
             // Said also for the demo, which does not start beside a running Quorvane.
-            printLine(stderr, QCoreApplication::translate("CommandLine", "Quorvane is already running in this session; its popup was opened."));
+            printLine(stderr,
+                      CommandLine::tr("Quorvane is already running in this session; its popup was opened."));
             return 0;
         }
         //: %1 is the D-Bus error, as the bus words it.
-        printLine(stderr, QCoreApplication::translate("CommandLine", "Quorvane is already running in this session but did not answer: %1").arg(error));
+        printLine(stderr,
+                  CommandLine::tr("Quorvane is already running in this session but did not answer: %1").arg(error));
         return 1;
     }
     if (claim == SessionInterface::Claim::NoBus) {
-        printLine(stderr, QCoreApplication::translate("CommandLine", "Quorvane: no session bus; a second start will not find this one."));
+        printLine(stderr,
+                  CommandLine::tr("Quorvane: no session bus; a second start will not find this one."));
     }
 
     std::unique_ptr<DemoService> demo;
     if (parser.isSet(options.demo)) {
         demo = std::make_unique<DemoService>();
         if (!demo->start()) {
-            printLine(stderr, QCoreApplication::translate("CommandLine", "Quorvane: the demo service could not listen on 127.0.0.1."));
+            printLine(stderr, CommandLine::tr("Quorvane: the demo service could not listen on 127.0.0.1."));
             return 1;
         }
         setUpDemoMode(*demo);
