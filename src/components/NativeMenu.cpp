@@ -136,6 +136,9 @@ QList<NativeMenu::Entry> NativeMenu::entries(const QJSValue& sections)
             const QJSValue item = section.property(i);
             Entry entry;
             entry.title = item.property(u"title"_s).toString();
+            const QJSValue detail = item.property(u"detail"_s);
+            if (!detail.isUndefined() && !detail.isNull())
+                entry.detail = detail.toString();
             const QJSValue checked = item.property(u"checked"_s);
             entry.checkable = !checked.isUndefined() && !checked.isNull();
             entry.checked = checked.toBool();
@@ -169,7 +172,9 @@ bool NativeMenu::popup(QQuickItem* anchor, qreal x, qreal y, const QJSValue& sec
             menu->addSeparator();
             continue;
         }
-        QAction* action = menu->addAction(menuText(line.title));
+        // The text after a tab is the menu's trailing column, drawn as secondary text.
+        QAction* action = menu->addAction(line.detail.isEmpty() ? menuText(line.title)
+                                                                : menuText(line.title) + u'\t' + menuText(line.detail));
         action->setCheckable(line.checkable);
         action->setChecked(line.checked);
         action->setEnabled(line.enabled);

@@ -102,8 +102,11 @@ void DemoService::seedAccount()
 
     const QString northwind = m_sim.newTeamId();
     const QString orbit = m_sim.newTeamId();
+    const QString meridian = m_sim.newTeamId();
     m_sim.addTeam(northwind, u"northwind"_s, u"Northwind Studio"_s);
     m_sim.addTeam(orbit, u"orbit-labs"_s, u"Orbit Labs"_s, {}, u"DEVELOPER"_s);
+    // An open-source group the user helps with: a second organisation's pushes, few projects.
+    m_sim.addTeam(meridian, u"meridian-oss"_s, u"Meridian OSS"_s, {}, u"MEMBER"_s);
     // A team whose two-factor rule the user has not met: listed in the limited form, unreadable.
     m_sim.addTeam(m_sim.newTeamId(), u"halcyon"_s, u"Halcyon Partners"_s, {u"mfa"_s}, u"MEMBER"_s);
 
@@ -125,6 +128,9 @@ void DemoService::seedAccount()
         Seed{orbit, u"landing"_s, u"astro"_s, u"orbit-labs"_s},
         Seed{orbit, u"status"_s, u"sveltekit-1"_s, u"orbit-labs"_s},
         Seed{orbit, u"experiments"_s, std::nullopt, {}},
+        Seed{meridian, u"meridian-ui"_s, u"vite"_s, u"meridian-oss"_s},
+        Seed{meridian, u"meridian-docs"_s, u"astro"_s, u"meridian-oss"_s},
+        Seed{meridian, u"meridian-cli"_s, std::nullopt, {}},
     };
     for (const Seed& seed : seeds) {
         DemoProject project{seed.account, m_sim.newProjectId(), seed.name, seed.org};
@@ -137,7 +143,7 @@ void DemoService::seedAccount()
     }
 
     const qint64 now = m_sim.now();
-    const QStringList accounts{QString(), northwind, orbit};
+    const QStringList accounts{QString(), northwind, orbit, meridian};
     for (const QString& account : accounts)
         seedHistory(account, now);
 

@@ -206,8 +206,8 @@ private Q_SLOTS:
 
         auto teams = run(api->fetchTeams());
         QVERIFY2(teams, qPrintable(describe(teams)));
-        QCOMPARE(teams->size(), 3);
-        QCOMPARE(accounts.size(), 3);
+        QCOMPARE(teams->size(), 4);
+        QCOMPARE(accounts.size(), 4);
         for (const Team& team : *teams) {
             QVERIFY(!team.nameText().isEmpty());
             QVERIFY(!team.slug.isEmpty());

@@ -220,6 +220,23 @@ FocusScope {
         }
     }
 
+    // The teams "All Teams" leaves out because they refuse the token: a note, not an error.
+    Text {
+        id: refusedNote
+
+        objectName: "refusedNote"
+        anchors { left: parent.left; right: parent.right; top: banner.bottom; leftMargin: 16; rightMargin: 16 }
+        visible: root.shownState === "list" && root.store.isAllTeams && root.store.refusedTeams.length > 0
+        height: visible ? implicitHeight + 12 : 0
+        verticalAlignment: Text.AlignVCenter
+        text: "Not shown: " + root.store.refusedTeams.join(", ") + " (no access)"
+        textFormat: Text.PlainText
+        maximumLineCount: 1
+        elide: Text.ElideRight
+        font.pixelSize: 10
+        color: Theme.tertiaryText
+    }
+
     // Until a row is picked the ring goes round the rows together.
     FocusRing {
         control: list
@@ -235,7 +252,7 @@ FocusScope {
         Accessible.role: Accessible.List
         Accessible.ignored: InView.hidden
         Accessible.name: "Deployments"
-        anchors { left: parent.left; right: parent.right; top: banner.bottom; bottom: parent.bottom }
+        anchors { left: parent.left; right: parent.right; top: refusedNote.bottom; bottom: parent.bottom }
         visible: root.shownState === "list"
         focus: true
         // Tab comes back to the rows after the header and the pickers.
@@ -300,6 +317,7 @@ FocusScope {
                     anchors.fill: parent
                     deployment: item.deployment
                     isCurrentProduction: item.isCurrentProduction
+                    teamLabel: root.store.isAllTeams ? root.store.teamLabelOf(item.uid) : ""
                     publishedAt: deployments.publishedAt
                     onScreen: item.y + item.height > list.contentY && item.y < list.contentY + list.height
                     highlighted: list.activeFocus && list.currentIndex === item.index

@@ -26,6 +26,8 @@ Rectangle {
                                             : Array.from({ length: projects.count }, (_, row) => projects.at(row).name).join(", ")
     readonly property string teamChoice: {
         const team = store.selectedTeam
+        if (store.isAllTeams)
+            return "All Teams"
         if (!team)
             return "Personal account"
         return team.name !== "" ? team.name : team.slug
@@ -37,13 +39,19 @@ Rectangle {
     readonly property var teamSections: {
         const selected = store.selectedTeam
         return [
-            [{
+            // "All Teams" only while there is a team to merge with the personal account.
+            (teams.count > 0 ? [{
+                title: "All Teams",
+                isChecked: store.isAllTeams,
+                action: () => store.selectAllTeams()
+            }] : []).concat([{
                 title: "Personal account",
-                isChecked: !selected,
+                isChecked: !selected && !store.isAllTeams,
                 action: () => session.selectTeam(null)
-            }],
+            }]),
             Array.from({ length: teams.count }, (_, row) => teams.at(row)).map(team => ({
                 title: team.name !== "" ? team.name : team.slug,
+                detail: team.limited ? "Limited" : undefined,
                 isChecked: !!selected && selected.id === team.id,
                 action: () => session.selectTeam(team)
             }))
@@ -244,6 +252,16 @@ Rectangle {
                         title: "Notify on successful deployments"
                         checked: SettingsManager.notifyOnSuccess
                         onToggled: SettingsManager.notifyOnSuccess = !SettingsManager.notifyOnSuccess
+                    }
+                    CardDivider { visible: teams.count > 0 }
+                    SwitchRow {
+                        objectName: "watchEveryTeam"
+                        // The icon and the notifications then cover every team, not only the one shown.
+                        visible: teams.count > 0
+                        icon: "person.2.fill"
+                        title: "Watch every team"
+                        checked: SettingsManager.watchEveryTeam
+                        onToggled: SettingsManager.watchEveryTeam = !SettingsManager.watchEveryTeam
                     }
                     CardDivider { visible: !NotificationManager.isAuthorized }
                     Item {
