@@ -499,8 +499,10 @@ for state, failed in (("Ready", False), ("Error", True)):
              lambda: [n for n in tree(app) if n.getRoleName() == "panel" and n.name == project_name])
     time.sleep(0.5)
     page = f"detail, {state}, build log"
-    if not failed:
-        press(wait_for("Load Log", lambda: find(app, "push button", "Load Log", showing_only=False))[0])
+    # A finished build's log waits for "Load Log", unless this page read it already.
+    load_log = find(app, "push button", "Load Log", showing_only=False)
+    if not failed and load_log:
+        press(load_log[0])
     log_into_view(page)
     last = "exited with 1" if failed else "Deployment completed"
     wait_for("the build log", lambda: find(app, "text", "Build Log")
