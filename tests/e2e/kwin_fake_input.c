@@ -5,6 +5,7 @@
  *   click BUTTON      press and release (1 left, 2 middle, 3 right)
  *   key CODE          press and release a Linux key code
  *   down CODE, up CODE  press or release one (a modifier around other keys)
+ *   scroll STEPS      the vertical wheel, in the compositor's axis units (positive: down)
  *   sleep MS
  */
 #include "fake-input-client-protocol.h"
@@ -78,6 +79,8 @@ int main(int argc, char **argv)
                                                  command[0] == 'd' ? WL_KEYBOARD_KEY_STATE_PRESSED
                                                                    : WL_KEYBOARD_KEY_STATE_RELEASED);
             i++;
+        } else if (strcmp(command, "scroll") == 0 && i + 1 < argc) {
+            org_kde_kwin_fake_input_axis(input, WL_POINTER_AXIS_VERTICAL_SCROLL, wl_fixed_from_int(atoi(argv[++i])));
         } else if (strcmp(command, "sleep") == 0 && i + 1 < argc) {
             wl_display_roundtrip(display);
             pause_ms(atol(argv[++i]));
