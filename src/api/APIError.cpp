@@ -4,6 +4,20 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace quorvane {
 
+namespace {
+
+// "256 KB", "8 MB": the bounds are whole binary units.
+QString sizeText(qint64 bytes)
+{
+    if (bytes >= 1024 * 1024 && bytes % (1024 * 1024) == 0)
+        return QString::number(bytes / (1024 * 1024)) + u" MB"_s;
+    if (bytes >= 1024 && bytes % 1024 == 0)
+        return QString::number(bytes / 1024) + u" KB"_s;
+    return QString::number(bytes) + u" bytes"_s;
+}
+
+} // namespace
+
 APIError APIError::forResponse(int statusCode, const QByteArray& body)
 {
     struct EnvelopeError
@@ -42,6 +56,13 @@ APIError APIError::httpError(int statusCode, std::optional<QString> message)
     return error;
 }
 
+APIError APIError::responseTooLarge(qint64 limitBytes)
+{
+    APIError error(Kind::ResponseTooLarge);
+    error.m_limitBytes = limitBytes;
+    return error;
+}
+
 APIError APIError::decodingError(DecodingError underlying)
 {
     APIError error(Kind::DecodingError);
@@ -76,6 +97,8 @@ QString APIError::errorDescription() const
         return QStringLiteral("Your access token is invalid, expired, or was revoked.");
     case Kind::InvalidResponse:
         return QStringLiteral("Invalid response from server");
+    case Kind::ResponseTooLarge:
+        return QStringLiteral("Vercel's answer was larger than %1 and was not read.").arg(sizeText(m_limitBytes));
     }
     return {};
 }

@@ -25,7 +25,17 @@ struct RetryHint
 class APIError
 {
 public:
-    enum class Kind { HttpError, DecodingError, NetworkError, InvalidURL, NoToken, InvalidToken, InvalidResponse };
+    enum class Kind
+    {
+        HttpError,
+        DecodingError,
+        NetworkError,
+        InvalidURL,
+        NoToken,
+        InvalidToken,
+        InvalidResponse,
+        ResponseTooLarge
+    };
 
     static APIError httpError(int statusCode, std::optional<QString> message);
     static APIError decodingError(DecodingError underlying);
@@ -34,6 +44,8 @@ public:
     static APIError noToken() { return APIError(Kind::NoToken); }
     static APIError invalidToken() { return APIError(Kind::InvalidToken); }
     static APIError invalidResponse() { return APIError(Kind::InvalidResponse); }
+    // The answer passed the most this route's answers may hold; reading stopped there.
+    static APIError responseTooLarge(qint64 limitBytes);
     // The error a non-2xx response stands for, read from the service's error envelope.
     static APIError forResponse(int statusCode, const QByteArray& body);
 
@@ -50,6 +62,8 @@ public:
         copy.m_retry = hint;
         return copy;
     }
+    // The bound a responseTooLarge passed, in bytes; 0 otherwise.
+    [[nodiscard]] qint64 limitBytes() const { return m_limitBytes; }
     // The reason of a decodingError.
     [[nodiscard]] const std::optional<DecodingError>& decodingFailure() const { return m_decoding; }
 
@@ -62,6 +76,7 @@ private:
 
     Kind m_kind;
     int m_statusCode = 0;
+    qint64 m_limitBytes = 0;
     std::optional<QString> m_message;
     std::optional<DecodingError> m_decoding;
     RetryHint m_retry;

@@ -139,6 +139,51 @@ struct DeleteLater
     void operator()(QObject* object) const { object->deleteLater(); }
 };
 
+// What the network layer holds for a reply before it waits for the body to be taken.
+constexpr qint64 readChunk = 256 * 1024;
+
+// An answer's body, taken from the reply as it arrives, up to a bound.
+struct BoundedBody
+{
+    explicit BoundedBody(qint64 limit) : limit(limit) {}
+
+    // A declared length past the bound ends the exchange before any of the body is read.
+    void checkDeclared(QNetworkReply& reply)
+    {
+        bool ok = false;
+        const qint64 declared = reply.header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+        // Content-Length counts the bytes on the wire; decompressed, the body is only longer.
+        if (ok && declared > limit)
+            stop(reply);
+    }
+
+    void take(QNetworkReply& reply)
+    {
+        if (tooLarge)
+            return;
+        const qint64 available = reply.bytesAvailable();
+        if (available <= 0)
+            return;
+        if (body.size() + available > limit) {
+            stop(reply);
+            return;
+        }
+        body += reply.read(available);
+    }
+
+    void stop(QNetworkReply& reply)
+    {
+        tooLarge = true;
+        // Given back at once, not when the reply is finally deleted.
+        body = QByteArray();
+        reply.abort();
+    }
+
+    qint64 limit;
+    QByteArray body;
+    bool tooLarge = false;
+};
+
 void configure(QNetworkAccessManager& network)
 {
     network.setCookieJar(new DiscardingCookieJar(&network));
@@ -218,7 +263,7 @@ APIError VercelAPI::errorForResponse(int statusCode, const QByteArray& body)
 
 QCoro::Task<ApiResult<VercelAPI::Response>> VercelAPI::exchange(QString path, QByteArray method,
                                                                 std::optional<QByteArray> body,
-                                                                std::optional<QString> token)
+                                                                std::optional<QString> token, qint64 maxBytes)
 {
     if (!token) {
         std::optional<QString> stored = co_await m_keychain.getToken();
@@ -271,7 +316,28 @@ QCoro::Task<ApiResult<VercelAPI::Response>> VercelAPI::exchange(QString path, QB
             r->abort();
     });
 
+    // The body is taken as it arrives and the exchange ends the moment it passes maxBytes, so an
+    // endless or oversized answer costs at most that much. The bound counts decompressed bytes;
+    // Qt's own check against compression bombs stays in force beside it.
+    auto reading = std::make_shared<BoundedBody>(maxBytes);
+    QNetworkReply* const raw = reply.get();
+    raw->setReadBufferSize(std::min<qint64>(maxBytes, readChunk));
+    const auto take = [raw, reading] { reading->take(*raw); };
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, reading] { reading->checkDeclared(*raw); });
+    QObject::connect(raw, &QIODevice::readyRead, raw, take);
+
     co_await reply.get();
+    take();
+    QObject::disconnect(raw, nullptr, raw, nullptr);
+    if (reading->tooLarge) {
+        // A failure status says more than its body would have: it is reported without the body.
+        const QVariant failed = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (failed.isValid() && (failed.toInt() < 200 || failed.toInt() > 299)) {
+            co_return unexpected(
+                ClientError(errorForResponse(failed.toInt(), QByteArray()).withRetryHint(retryHintOf(*reply))));
+        }
+        co_return unexpected(ClientError(APIError::responseTooLarge(maxBytes)));
+    }
 
     const QNetworkReply::NetworkError error = reply->error();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -282,12 +348,15 @@ QCoro::Task<ApiResult<VercelAPI::Response>> VercelAPI::exchange(QString path, QB
     }
     if (error == QNetworkReply::ContentReSendError)
         co_return unexpected(ClientError(TransportError{error, QString(notRepeatedMessage)}));
-    if (error != QNetworkReply::NoError && !(status.isValid() && isHttpStatusError(error)))
+    // An error beside a success status is the body's own (Qt refuses a compressed body that grows
+    // out of all proportion, for one): what was read of it is no answer.
+    const bool success = status.isValid() && status.toInt() >= 200 && status.toInt() <= 299;
+    if (error != QNetworkReply::NoError && (success || !(status.isValid() && isHttpStatusError(error))))
         co_return unexpected(ClientError(TransportError{error, reply->errorString()}));
     if (!status.isValid())
         co_return unexpected(ClientError(APIError::invalidResponse()));
 
-    Response response{status.toInt(), reply->readAll()};
+    Response response{status.toInt(), std::move(reading->body)};
     if (response.statusCode < 200 || response.statusCode > 299) {
         co_return unexpected(
             ClientError(errorForResponse(response.statusCode, response.body).withRetryHint(retryHintOf(*reply))));
@@ -297,7 +366,8 @@ QCoro::Task<ApiResult<VercelAPI::Response>> VercelAPI::exchange(QString path, QB
 
 QCoro::Task<ApiResult<void>> VercelAPI::send(QString path, QByteArray method, std::optional<QByteArray> body)
 {
-    auto response = co_await exchange(std::move(path), std::move(method), std::move(body), std::nullopt);
+    auto response =
+        co_await exchange(std::move(path), std::move(method), std::move(body), std::nullopt, ReadLimits::change);
     if (!response)
         co_return unexpected(response.error());
     co_return {};
@@ -314,7 +384,7 @@ QCoro::Task<QString> VercelAPI::teamQuery(QChar separator)
 
 QCoro::Task<ApiResult<User>> VercelAPI::fetchUser()
 {
-    auto response = co_await request<UserResponse>(u"/v2/user"_s, "GET");
+    auto response = co_await request<UserResponse>(u"/v2/user"_s, "GET", std::nullopt, std::nullopt, ReadLimits::user);
     if (!response)
         co_return unexpected(response.error());
     co_return std::move(response->user);
@@ -322,13 +392,14 @@ QCoro::Task<ApiResult<User>> VercelAPI::fetchUser()
 
 QCoro::Task<ApiResult<std::optional<User>>> VercelAPI::validateToken(QString token)
 {
-    auto user = co_await request<UserResponse>(u"/v2/user"_s, "GET", std::nullopt, token);
+    auto user = co_await request<UserResponse>(u"/v2/user"_s, "GET", std::nullopt, token, ReadLimits::user);
     if (user)
         co_return std::optional<User>(std::move(user->user));
     // A token limited to a team or project may not read the user, but can list projects.
     if (!user.error().isHttpStatus(403) && !user.error().isHttpStatus(404))
         co_return unexpected(user.error());
-    auto projects = co_await request<ProjectsResponse>(u"/v9/projects?limit=1"_s, "GET", std::nullopt, token);
+    auto projects = co_await request<ProjectsResponse>(u"/v9/projects?limit=1"_s, "GET", std::nullopt, token,
+                                                       ReadLimits::projects);
     if (!projects)
         co_return unexpected(projects.error());
     co_return std::optional<User>();
@@ -336,10 +407,13 @@ QCoro::Task<ApiResult<std::optional<User>>> VercelAPI::validateToken(QString tok
 
 QCoro::Task<ApiResult<QList<Team>>> VercelAPI::fetchTeams()
 {
-    auto response = co_await request<TeamsResponse>(u"/v2/teams"_s, "GET");
+    auto response = co_await exchange(u"/v2/teams"_s, "GET", std::nullopt, std::nullopt, ReadLimits::teams);
     if (!response)
         co_return unexpected(response.error());
-    co_return std::move(response->teams);
+    auto teams = TeamsResponse::fromJson(response->body, ReadLimits::teamsPerPage);
+    if (!teams)
+        co_return unexpected(ClientError(APIError::decodingError(teams.error())));
+    co_return std::move(teams->teams);
 }
 
 QCoro::Task<Scope> VercelAPI::storedScope()
@@ -363,10 +437,13 @@ QCoro::Task<ApiResult<QList<Project>>> VercelAPI::fetchProjects(int limit)
 QCoro::Task<ApiResult<QList<Project>>> VercelAPI::fetchProjects(Scope scope, int limit)
 {
     const QString path = u"/v9/projects?limit="_s + QString::number(limit) + scopeQuery(scope, u'&');
-    auto response = co_await request<ProjectsResponse>(path, "GET");
+    auto response = co_await exchange(path, "GET", std::nullopt, std::nullopt, ReadLimits::projects);
     if (!response)
         co_return unexpected(response.error());
-    co_return std::move(response->projects);
+    auto projects = ProjectsResponse::fromJson(response->body, limit);
+    if (!projects)
+        co_return unexpected(ClientError(APIError::decodingError(projects.error())));
+    co_return std::move(projects->projects);
 }
 
 QCoro::Task<ApiResult<DeploymentsResponse>> VercelAPI::fetchDeployments(std::optional<QString> projectId,
@@ -386,8 +463,13 @@ QCoro::Task<ApiResult<DeploymentsResponse>> VercelAPI::fetchDeployments(Scope sc
     if (until)
         path += u"&until="_s + QString::number(*until);
     path += scopeQuery(scope, u'&');
-    auto response = co_await request<DeploymentsResponse>(path, "GET");
-    co_return response;
+    auto response = co_await exchange(path, "GET", std::nullopt, std::nullopt, ReadLimits::deployments);
+    if (!response)
+        co_return unexpected(response.error());
+    auto page = DeploymentsResponse::fromJson(response->body, limit);
+    if (!page)
+        co_return unexpected(ClientError(APIError::decodingError(page.error())));
+    co_return std::move(page).value();
 }
 
 QCoro::Task<ApiResult<void>> VercelAPI::cancelDeployment(QString uid)
@@ -439,10 +521,10 @@ QCoro::Task<ApiResult<QList<BuildEvent>>> VercelAPI::fetchDeploymentEvents(QStri
         path += u"&until="_s + QString::number(*query.until);
     const QString team = co_await teamQuery(u'&');
     path += team;
-    auto response = co_await exchange(std::move(path), "GET", std::nullopt, std::nullopt);
+    auto response = co_await exchange(std::move(path), "GET", std::nullopt, std::nullopt, ReadLimits::events);
     if (!response)
         co_return unexpected(response.error());
-    auto events = BuildEvent::listFromJson(response->body);
+    auto events = BuildEvent::listFromJson(std::move(response->body), query.limit);
     if (!events)
         co_return unexpected(ClientError(APIError::decodingError(events.error())));
     // Read backward, the newest come first; the log reads top to bottom. The sort keeps the

@@ -26,6 +26,24 @@ struct RequestTimeouts
     std::chrono::milliseconds total{60'000}; // for the whole exchange
 };
 
+// The most an answer of each route may hold, decompressed; reading stops, and the request fails,
+// once it passes. Each is many times what the service sends for the page the client asks for
+// (a user is about 2 KB, a page of 20 deployments about 60 KB, 20 projects with their latest
+// deployments a few hundred KB, 100 build events up to 100 lines of 50,000 characters), so only
+// a broken or hostile answer reaches it.
+struct ReadLimits
+{
+    static constexpr qint64 user = 256 * 1024;
+    static constexpr qint64 teams = 2 * 1024 * 1024;
+    static constexpr qint64 projects = 4 * 1024 * 1024;
+    static constexpr qint64 deployments = 4 * 1024 * 1024;
+    static constexpr qint64 events = 8 * 1024 * 1024;
+    // A cancel's or redeploy's answer (one deployment) and any error envelope.
+    static constexpr qint64 change = 1024 * 1024;
+    // Teams read without a limit are cut to the most the service lists on one page.
+    static constexpr int teamsPerPage = 100;
+};
+
 // Client of the service's REST API. Stateless between requests: the token and team id
 // are read from the token store each time a request is built.
 class VercelAPI
@@ -59,10 +77,10 @@ public:
     static Expected<QString, QString> baseURLFromEnvironment();
 
     // Sends one request and decodes a 2xx body as T (T::fromJson). token replaces the
-    // stored token, for checking a token before it is stored.
+    // stored token, for checking a token before it is stored. maxBytes bounds the answer.
     template <class T>
     QCoro::Task<ApiResult<T>> request(QString path, QByteArray method, std::optional<QJsonObject> body = {},
-                                      std::optional<QString> token = {});
+                                      std::optional<QString> token = {}, qint64 maxBytes = ReadLimits::change);
     // Sends one request whose 2xx body is ignored.
     QCoro::Task<ApiResult<void>> send(QString path, QByteArray method, std::optional<QByteArray> body = {});
 
@@ -109,7 +127,7 @@ private:
     };
 
     QCoro::Task<ApiResult<Response>> exchange(QString path, QByteArray method, std::optional<QByteArray> body,
-                                              std::optional<QString> token);
+                                              std::optional<QString> token, qint64 maxBytes);
     // "?teamId=" or "&teamId=" with the stored team id, or nothing.
     QCoro::Task<QString> teamQuery(QChar separator);
     static QString scopeQuery(const Scope& scope, QChar separator);
@@ -122,12 +140,13 @@ private:
 
 template <class T>
 QCoro::Task<ApiResult<T>> VercelAPI::request(QString path, QByteArray method, std::optional<QJsonObject> body,
-                                             std::optional<QString> token)
+                                             std::optional<QString> token, qint64 maxBytes)
 {
     std::optional<QByteArray> bytes;
     if (body)
         bytes = QJsonDocument(*body).toJson(QJsonDocument::Compact);
-    auto response = co_await exchange(std::move(path), std::move(method), std::move(bytes), std::move(token));
+    auto response =
+        co_await exchange(std::move(path), std::move(method), std::move(bytes), std::move(token), maxBytes);
     if (!response)
         co_return unexpected(response.error());
     auto decoded = T::fromJson(response->body);

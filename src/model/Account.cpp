@@ -1,5 +1,7 @@
 #include "model/Account.h"
 
+#include "model/DisplayText.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace quorvane {
@@ -9,8 +11,8 @@ User User::decode(ObjectReader& reader)
     User user;
     user.id = reader.requiredString("id"_L1);
     user.email = reader.requiredString("email"_L1);
-    user.name = reader.optionalString("name"_L1);
-    user.username = reader.optionalString("username"_L1);
+    user.name = displaytext::optionalOneLine(reader.optionalString("name"_L1));
+    user.username = displaytext::optionalOneLine(reader.optionalString("username"_L1));
     return user;
 }
 
@@ -19,7 +21,7 @@ Team Team::decode(ObjectReader& reader)
     Team team;
     team.id = reader.requiredString("id"_L1);
     team.slug = reader.requiredString("slug"_L1);
-    team.name = reader.optionalString("name"_L1);
+    team.name = displaytext::optionalOneLine(reader.optionalString("name"_L1));
     return team;
 }
 
@@ -40,7 +42,7 @@ Project Project::decode(ObjectReader& reader)
 {
     Project project;
     project.id = reader.requiredString("id"_L1);
-    project.name = reader.requiredString("name"_L1);
+    project.name = displaytext::oneLine(reader.requiredString("name"_L1));
     project.framework = reader.optionalString("framework"_L1);
     project.latestDeployments = reader.optionalArray("latestDeployments"_L1, &LatestDeployment::decode);
     project.updatedAt = reader.optionalInteger("updatedAt"_L1);
@@ -52,17 +54,17 @@ Decoded<UserResponse> UserResponse::fromJson(const QByteArray& body)
     return decodeBody(body, [](ObjectReader& reader) { return UserResponse{reader.requiredObject("user"_L1, &User::decode)}; });
 }
 
-Decoded<TeamsResponse> TeamsResponse::fromJson(const QByteArray& body)
+Decoded<TeamsResponse> TeamsResponse::fromJson(const QByteArray& body, qsizetype maxItems)
 {
-    auto page = decodePage(body, "teams"_L1, &Team::decode);
+    auto page = decodePage(body, "teams"_L1, &Team::decode, maxItems);
     if (!page)
         return unexpected(page.error());
     return TeamsResponse{std::move(page->first), page->second};
 }
 
-Decoded<ProjectsResponse> ProjectsResponse::fromJson(const QByteArray& body)
+Decoded<ProjectsResponse> ProjectsResponse::fromJson(const QByteArray& body, qsizetype maxItems)
 {
-    auto page = decodePage(body, "projects"_L1, &Project::decode);
+    auto page = decodePage(body, "projects"_L1, &Project::decode, maxItems);
     if (!page)
         return unexpected(page.error());
     return ProjectsResponse{std::move(page->first), page->second};

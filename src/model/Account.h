@@ -106,7 +106,8 @@ struct TeamsResponse
     QList<Team> teams;
     std::optional<Pagination> pagination;
 
-    static Decoded<TeamsResponse> fromJson(const QByteArray& body);
+    // A page longer than maxItems is cut to it.
+    static Decoded<TeamsResponse> fromJson(const QByteArray& body, qsizetype maxItems = unlimitedItems);
 };
 
 struct ProjectsResponse
@@ -114,7 +115,8 @@ struct ProjectsResponse
     QList<Project> projects;
     std::optional<Pagination> pagination;
 
-    static Decoded<ProjectsResponse> fromJson(const QByteArray& body);
+    // A page longer than maxItems is cut to it; only the first page of projects is ever read.
+    static Decoded<ProjectsResponse> fromJson(const QByteArray& body, qsizetype maxItems = unlimitedItems);
 };
 
 } // namespace quorvane

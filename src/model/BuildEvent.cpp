@@ -1,5 +1,7 @@
 #include "model/BuildEvent.h"
 
+#include "model/DisplayText.h"
+
 #include <QJsonDocument>
 #include <QJsonParseError>
 
@@ -59,18 +61,23 @@ bool isLineBreakAt(QStringView text, qsizetype i)
 
 } // namespace
 
-Decoded<QList<BuildEvent>> BuildEvent::listFromJson(const QByteArray& body)
+Decoded<QList<BuildEvent>> BuildEvent::listFromJson(QByteArray body, qsizetype maxItems)
 {
     // Null, for no events yet; the JSON reader takes only an array or an object at the top.
     if (body.trimmed() == "null")
         return QList<BuildEvent>();
+    body = repairedUtf8(std::move(body));
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    body = QByteArray();
     if (error.error != QJsonParseError::NoError)
         return unexpected(DecodingError{u"the body is not JSON: "_s + error.errorString()});
     if (!doc.isArray())
         return unexpected(DecodingError{u"expected an array of events, found an object"_s});
-    const QJsonArray array = doc.array();
+    QJsonArray array = doc.array();
+    doc = QJsonDocument();
+    while (array.size() > maxItems)
+        array.removeLast();
     QList<BuildEvent> events;
     events.reserve(array.size());
     auto sink = std::make_shared<std::optional<DecodingError>>();
@@ -143,7 +150,8 @@ QString plainText(QStringView text)
             i = std::min(j, n - 1);
             continue;
         }
-        if (c == u'\t' || (c >= 0x20 && c != 0x7f && !(c >= 0x80 && c < 0xa0)))
+        // The bidirectional controls too: one left open would reorder the rest of the line.
+        if (c == u'\t' || (c >= 0x20 && c != 0x7f && !(c >= 0x80 && c < 0xa0) && !displaytext::isBidiControl(c)))
             out.append(QChar(c));
     }
     return out;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/Deployment.h"
 #include "model/JsonReader.h"
 
 #include <QList>
@@ -23,8 +24,10 @@ struct BuildEvent
 
     // The array of events; null, as the service may answer for a deployment with no build yet,
     // is no events. Null elements are skipped; any other element that is not a well-formed event
-    // fails the whole body.
-    static Decoded<QList<BuildEvent>> listFromJson(const QByteArray& body);
+    // fails the whole body. An ill-formed UTF-8 sequence reads as one U+FFFD (the body is repaired
+    // before the JSON reader sees it, which would refuse it whole). Past maxItems elements (the
+    // limit asked for) the rest are left out.
+    static Decoded<QList<BuildEvent>> listFromJson(QByteArray body, qsizetype maxItems = unlimitedItems);
 };
 
 // How a line of the build log shows.
@@ -34,6 +37,8 @@ struct BuildLogLine
 {
     QString text;
     BuildLogLineKind kind = BuildLogLineKind::Output;
+    // Characters of the line that were let go after text, to keep the log within its bounds.
+    qsizetype cutChars = 0;
     bool operator==(const BuildLogLine&) const = default;
 };
 

@@ -1,5 +1,7 @@
 #include "model/Deployment.h"
 
+#include "model/DisplayText.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace quorvane {
@@ -36,14 +38,20 @@ std::optional<bool> decodeAliasAssigned(const ObjectReader& reader)
     return std::nullopt;
 }
 
+// A commit message is only ever shown, its first lines at most.
+constexpr qsizetype maxCommitMessage = 4'000;
+
 DeploymentMeta decodeMeta(ObjectReader& reader)
 {
     DeploymentMeta meta;
-    meta.githubCommitSha = reader.optionalString("githubCommitSha"_L1);
+    meta.githubCommitSha = displaytext::optionalOneLine(reader.optionalString("githubCommitSha"_L1));
     meta.githubCommitMessage = reader.optionalString("githubCommitMessage"_L1);
-    meta.githubCommitRef = reader.optionalString("githubCommitRef"_L1);
-    meta.githubRepo = reader.optionalString("githubRepo"_L1);
-    meta.githubOrg = reader.optionalString("githubOrg"_L1);
+    if (meta.githubCommitMessage)
+        meta.githubCommitMessage =
+            displaytext::bounded(displaytext::lines(*meta.githubCommitMessage), maxCommitMessage);
+    meta.githubCommitRef = displaytext::optionalOneLine(reader.optionalString("githubCommitRef"_L1));
+    meta.githubRepo = displaytext::optionalOneLine(reader.optionalString("githubRepo"_L1));
+    meta.githubOrg = displaytext::optionalOneLine(reader.optionalString("githubOrg"_L1));
     return meta;
 }
 
@@ -51,7 +59,7 @@ DeploymentCreator decodeCreator(ObjectReader& reader)
 {
     DeploymentCreator creator;
     creator.uid = reader.optionalString("uid"_L1);
-    creator.username = reader.optionalString("username"_L1);
+    creator.username = displaytext::optionalOneLine(reader.optionalString("username"_L1));
     creator.email = reader.optionalString("email"_L1);
     return creator;
 }
@@ -81,7 +89,9 @@ Deployment Deployment::decode(ObjectReader& reader)
 {
     Deployment d;
     d.uid = reader.requiredString("uid"_L1);
-    d.name = reader.requiredString("name"_L1);
+    // Shown everywhere, so made safe where it enters; a real name (lower-case letters, digits,
+    // dots, dashes) is left as it is, so a redeploy still names the same project.
+    d.name = displaytext::oneLine(reader.requiredString("name"_L1));
     d.url = reader.optionalString("url"_L1).value_or(QString());
     d.created = reader.requiredInteger("created"_L1);
     d.state = decodeState(reader);
@@ -102,13 +112,17 @@ Pagination Pagination::decode(ObjectReader& reader)
     return p;
 }
 
-Decoded<DeploymentsResponse> DeploymentsResponse::fromJson(const QByteArray& body)
+Decoded<DeploymentsResponse> DeploymentsResponse::fromJson(const QByteArray& body, qsizetype maxItems)
 {
     // A deleted item must still be well formed: the page decodes whole or fails whole.
-    auto page = decodePage(body, "deployments"_L1, [](ObjectReader& reader) {
-        const bool deleted = rawState(reader) == QJsonValue(QString(deletedRawState));
-        return std::pair(Deployment::decode(reader), deleted);
-    });
+    bool cut = false;
+    auto page = decodePage(
+        body, "deployments"_L1,
+        [](ObjectReader& reader) {
+            const bool deleted = rawState(reader) == QJsonValue(QString(deletedRawState));
+            return std::pair(Deployment::decode(reader), deleted);
+        },
+        maxItems, &cut);
     if (!page)
         return unexpected(page.error());
     DeploymentsResponse response;
@@ -116,6 +130,13 @@ Decoded<DeploymentsResponse> DeploymentsResponse::fromJson(const QByteArray& bod
     for (auto& [deployment, deleted] : page->first)
         (deleted ? response.deleted : response.deployments).append(std::move(deployment));
     response.pagination = page->second;
+    // The service's cursor is the creation time of a page's last item, and the next page holds
+    // what was created before it. Cut short, the page ends earlier, and so does its cursor.
+    if (cut && !page->first.isEmpty()) {
+        if (!response.pagination)
+            response.pagination = Pagination{};
+        response.pagination->next = page->first.constLast().first.created;
+    }
     return response;
 }
 

@@ -6,6 +6,7 @@
 #include <QHashFunctions>
 #include <QList>
 #include <QString>
+#include <limits>
 #include <optional>
 
 namespace quorvane {
@@ -114,12 +115,26 @@ struct Pagination
     static Pagination decode(ObjectReader& reader);
 };
 
+// The most items a page may have when no limit was asked for.
+inline constexpr qsizetype unlimitedItems = std::numeric_limits<qsizetype>::max();
+
 // A list under listKey and an optional pagination: the shape of every list the service sends.
-template <class F> auto decodePage(const QByteArray& body, QLatin1StringView listKey, F decodeElement)
+// Items past maxItems are left out before they are decoded (a page longer than was asked for is
+// cut to what was asked for); cut, when given, says whether that happened.
+template <class F>
+auto decodePage(const QByteArray& body, QLatin1StringView listKey, F decodeElement,
+                qsizetype maxItems = unlimitedItems, bool* cut = nullptr)
 {
     using Element = decltype(decodeElement(std::declval<ObjectReader&>()));
-    return decodeBody(body, [&](ObjectReader& reader) {
-        std::pair<QList<Element>, std::optional<Pagination>> page;
+    using Page = std::pair<QList<Element>, std::optional<Pagination>>;
+    auto object = ObjectReader::parseObject(body);
+    if (!object)
+        return Decoded<Page>(unexpected(object.error()));
+    const bool wasCut = cutArray(*object, listKey, maxItems);
+    if (cut)
+        *cut = wasCut;
+    return decodeObject(*object, [&](ObjectReader& reader) {
+        Page page;
         page.first = reader.requiredArray(listKey, decodeElement);
         page.second = reader.optionalObject(QLatin1StringView("pagination"), &Pagination::decode);
         return page;
@@ -137,7 +152,9 @@ struct DeploymentsResponse
 
     bool operator==(const DeploymentsResponse&) const = default;
 
-    static Decoded<DeploymentsResponse> fromJson(const QByteArray& body);
+    // maxItems: the limit the page was asked for. A longer page is cut to it, and its cursor then
+    // continues after the last item kept, so the items cut off come with the next older page.
+    static Decoded<DeploymentsResponse> fromJson(const QByteArray& body, qsizetype maxItems = unlimitedItems);
 };
 
 } // namespace quorvane

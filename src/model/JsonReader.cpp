@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QUtf8StringView>
 
 namespace quorvane {
 
@@ -38,6 +39,72 @@ std::optional<qint64> asInteger(const QJsonValue& value)
     if (first == 0 && value.toInteger(1) == 1)
         return std::nullopt;
     return first;
+}
+
+QByteArray repairedUtf8(QByteArray body)
+{
+    if (QUtf8StringView(body).isValidUtf8())
+        return body;
+    // One U+FFFD for each maximal ill-formed subsequence, as the Unicode standard recommends and
+    // the WHATWG decoder does: a lone bad byte is one replacement, so is a cut-off sequence.
+    static const QByteArray replacement("\xEF\xBF\xBD");
+    const auto* in = reinterpret_cast<const unsigned char*>(body.constData());
+    const qsizetype n = body.size();
+    QByteArray out;
+    out.reserve(n + 16);
+    qsizetype i = 0;
+    while (i < n) {
+        const unsigned char b = in[i];
+        if (b < 0x80) {
+            out.append(char(b));
+            ++i;
+            continue;
+        }
+        int needed = 0;
+        unsigned char lower = 0x80;
+        unsigned char upper = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF) {
+            needed = 1;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            needed = 2;
+            lower = b == 0xE0 ? 0xA0 : 0x80;
+            upper = b == 0xED ? 0x9F : 0xBF;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            needed = 3;
+            lower = b == 0xF0 ? 0x90 : 0x80;
+            upper = b == 0xF4 ? 0x8F : 0xBF;
+        }
+        qsizetype k = 1;
+        while (needed > 0 && k <= needed && i + k < n) {
+            const unsigned char c = in[i + k];
+            if (c < lower || c > upper)
+                break;
+            lower = 0x80;
+            upper = 0xBF;
+            ++k;
+        }
+        if (needed > 0 && k == needed + 1)
+            out.append(body.constData() + i, k);
+        else
+            out.append(replacement);
+        i += k;
+    }
+    return out;
+}
+
+bool cutArray(QJsonObject& object, QLatin1StringView key, qsizetype maxItems)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || !it->isArray())
+        return false;
+    const QJsonArray array = it->toArray();
+    if (array.size() <= maxItems)
+        return false;
+    QJsonArray kept;
+    for (qsizetype i = 0; i < maxItems; ++i)
+        kept.append(array.at(i));
+    *it = kept;
+    return true;
 }
 
 ObjectReader::ObjectReader(const QJsonObject& object, QString path,

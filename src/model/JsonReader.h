@@ -167,6 +167,23 @@ auto ObjectReader::optionalArray(QLatin1StringView key, F decode)
     return items;
 }
 
+// The body with every ill-formed UTF-8 sequence replaced by U+FFFD, so that one bad byte in a
+// string costs that one character rather than the whole body (the JSON reader refuses such a
+// body outright). A valid body, the usual case, is returned as it is without a copy.
+QByteArray repairedUtf8(QByteArray body);
+
+// Keeps the first maxItems elements of the array under key, when it holds more; true when it cut.
+bool cutArray(QJsonObject& object, QLatin1StringView key, qsizetype maxItems);
+
+// Runs decode(ObjectReader&) -> T over a JSON object.
+template <class F>
+auto decodeObject(const QJsonObject& object, F decode) -> Decoded<decltype(decode(std::declval<ObjectReader&>()))>
+{
+    ObjectReader reader(object, QString(), std::make_shared<std::optional<DecodingError>>());
+    auto value = decode(reader);
+    return reader.finish(std::move(value));
+}
+
 // Runs decode(ObjectReader&) -> T over a whole body.
 template <class F>
 auto decodeBody(const QByteArray& body, F decode) -> Decoded<decltype(decode(std::declval<ObjectReader&>()))>
@@ -174,9 +191,7 @@ auto decodeBody(const QByteArray& body, F decode) -> Decoded<decltype(decode(std
     auto object = ObjectReader::parseObject(body);
     if (!object)
         return unexpected(object.error());
-    ObjectReader reader(*object, QString(), std::make_shared<std::optional<DecodingError>>());
-    auto value = decode(reader);
-    return reader.finish(std::move(value));
+    return decodeObject(*object, decode);
 }
 
 } // namespace quorvane

@@ -36,7 +36,8 @@ SessionInterface::SessionInterface(std::function<DeploymentStore&()> store, QObj
     : QObject(parent), m_store(std::move(store))
 {
     m_state = {{u"icon"_s, u"normal"_s}, {u"signedIn"_s, false},  {u"popupOpen"_s, false},
-               {u"name"_s, QString()},   {u"state"_s, QString()}, {u"created"_s, qint64(0)}};
+               {u"name"_s, QString()},   {u"state"_s, QString()}, {u"created"_s, qint64(0)},
+               {u"waitingForKeyring"_s, true}};
 }
 
 SessionInterface::~SessionInterface()
@@ -77,6 +78,7 @@ void SessionInterface::start(AppDelegate& delegate)
     m_connections << connect(&store, &DeploymentStore::isLoadingChanged, this, &SessionInterface::update);
     m_connections << connect(&store, &DeploymentStore::isAwaitingFirstPageChanged, this, &SessionInterface::update);
     m_connections << connect(&store, &DeploymentStore::errorChanged, this, &SessionInterface::update);
+    m_connections << connect(&store, &DeploymentStore::isWaitingForKeychainChanged, this, &SessionInterface::update);
     if (Popover* popover = delegate.popover()) {
         m_connections << connect(popover, &Popover::shownChanged, this, &SessionInterface::update);
     }
@@ -144,6 +146,8 @@ void SessionInterface::update()
     QVariantMap next;
     next[u"icon"_s] = iconText(DeploymentStore::menuBarStateFor(store.deployments()));
     next[u"signedIn"_s] = store.isAuthenticated();
+    // Not signed out yet: the keyring has not said whether it holds a token.
+    next[u"waitingForKeyring"_s] = store.isWaitingForKeychain();
     next[u"popupOpen"_s] = m_delegate && m_delegate->popover() && m_delegate->popover()->isShown();
     const bool any = store.isAuthenticated() && !store.deployments().isEmpty();
     const Deployment newest = any ? store.deployments().constFirst() : Deployment();

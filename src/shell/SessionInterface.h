@@ -31,10 +31,11 @@ class SessionInterface : public QObject
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "com.quorvane.app")
-    // icon ("normal", "building", "error"), signedIn, popupOpen, and the newest deployment's name,
-    // state (the service's text, e.g. "BUILDING") and created (ms since the epoch; 0 without one);
-    // loading (the account, or the team or project just chosen, has not answered yet) and error
-    // (the store's last failure, empty without one).
+    // icon ("normal", "building", "error"), signedIn, popupOpen, waitingForKeyring (at start, until
+    // the keyring has said whether it holds a token; signedIn is false meanwhile), and the newest
+    // deployment's name, state (the service's text, e.g. "BUILDING") and created (ms since the
+    // epoch; 0 without one); loading (the account, or the team or project just chosen, has not
+    // answered yet) and error (the store's last failure, empty without one).
     // Nothing of the account's secrets: any process of the user's session may read it.
     Q_PROPERTY(QVariantMap State READ state)
 

@@ -1,6 +1,7 @@
 #include "shell/StatusLine.h"
 
 #include "model/DeploymentState.h"
+#include "model/DisplayText.h"
 
 #include <QJsonDocument>
 
@@ -9,16 +10,13 @@ using namespace Qt::StringLiterals;
 namespace quorvane {
 namespace {
 
-// A deployment's name comes from the service: keep the line one line whatever it holds.
-QString oneLine(QString text)
+// A bar has room for a few words: a name longer than this is cut with an ellipsis.
+constexpr qsizetype maxNameChars = 64;
+
+// A deployment's name comes from the service: keep the line one short line whatever it holds.
+QString oneLine(const QString& text, qsizetype maxChars)
 {
-    for (QChar& c : text) {
-        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
-            c == QChar::ParagraphSeparator) {
-            c = u' ';
-        }
-    }
-    return text.trimmed();
+    return displaytext::bounded(displaytext::oneLine(text), maxChars);
 }
 
 // "BUILDING" -> "Building". The text comes from another instance over the bus, which may be of a
@@ -38,11 +36,7 @@ QString stateWord(const QString& raw)
 QString errorText(const QString& raw)
 {
     constexpr qsizetype longest = 200;
-    QString text = oneLine(raw);
-    if (text.size() > longest) {
-        text = text.left(longest - 1) + u'\u2026';
-    }
-    return text;
+    return oneLine(raw, longest);
 }
 
 } // namespace
@@ -67,8 +61,12 @@ QJsonObject statusFields(const QVariantMap& state, qint64 now)
     QString text;
     QString tooltip;
     QString cls;
-    const QString name = oneLine(state.value(u"name"_s).toString());
-    if (!state.value(u"signedIn"_s).toBool()) {
+    const QString name = oneLine(state.value(u"name"_s).toString(), maxNameChars);
+    if (state.value(u"waitingForKeyring"_s).toBool() && !state.value(u"signedIn"_s).toBool()) {
+        cls = u"waiting"_s;
+        text = u"Waiting for the keyring"_s;
+        tooltip = u"Quorvane: waiting for the keyring..."_s;
+    } else if (!state.value(u"signedIn"_s).toBool()) {
         cls = u"signed-out"_s;
         text = u"Signed out"_s;
         tooltip = u"Quorvane: not signed in"_s;
@@ -86,7 +84,7 @@ QJsonObject statusFields(const QVariantMap& state, qint64 now)
             text = u"No deployments"_s;
             tooltip = u"Quorvane: no deployments yet"_s;
         } else {
-            const QString word = stateWord(oneLine(state.value(u"state"_s).toString()));
+            const QString word = stateWord(oneLine(state.value(u"state"_s).toString(), 16));
             text = u"%1: %2"_s.arg(name, word);
             tooltip = u"%1: %2, %3"_s.arg(name, word, ageText(state.value(u"created"_s).toLongLong(), now));
         }

@@ -7,8 +7,8 @@
 namespace quorvane {
 
 // The instance's State as one line of JSON in the shape status bars' script modules read
-// (waybar's custom modules): "text", "tooltip", "class" ("normal", "building", "error" or
-// "signed-out") and "alt" (the same as class, for icon tables). now: ms since the epoch, for the age.
+// (waybar's custom modules): "text", "tooltip", "class" ("normal", "building", "error",
+// "signed-out", or "waiting" while the keyring has not answered) and "alt" (the same as class, for icon tables). now: ms since the epoch, for the age.
 [[nodiscard]] QJsonObject statusFields(const QVariantMap& state, qint64 now);
 // statusFields as one compact line of JSON, or (plainText) its text alone, for bars that show a
 // script's lines as they are (polybar, i3blocks).

@@ -96,7 +96,8 @@ public:
             StallMidBody,
             Drop,
             Redirect,
-            CloseAfterApplying
+            CloseAfterApplying,
+            EndlessBody
         };
 
         Kind kind = Kind::Respond;
@@ -106,6 +107,7 @@ public:
         QByteArray body;
         QByteArray contentType;
         QByteArray location;
+        QByteArray repeat; // endlessBody's piece sent again and again
         QList<std::pair<QByteArray, QByteArray>> headers; // added to respond's answer
         std::function<void(QJsonObject&)> mutate;
 
@@ -127,6 +129,9 @@ public:
         // Runs the route (a cancel or redeploy takes effect), then closes the connection without
         // answering, as a server does that goes away between acting and answering.
         static Fault closeAfterApplying();
+        // Answers 200 with a chunked body that never ends: start, then repeat over and over, for as
+        // long as the client reads (as a proxy or a broken mirror can).
+        static Fault endlessBody(QByteArray start, QByteArray repeat);
 
         Fault& withHeader(QByteArray name, QByteArray value)
         {
@@ -257,6 +262,8 @@ public:
     [[nodiscard]] QUrl baseUrl() const;
     // Connections accepted so far.
     [[nodiscard]] int connectionCount() const;
+    // Bytes of endless bodies written so far.
+    [[nodiscard]] qint64 endlessBytesSent() const { return m_endlessBytes; }
 
     void addToken(const QString& token, TokenKind kind, const QString& scopeTeamId = {});
     void setTokenKind(const QString& token, TokenKind kind);
@@ -282,6 +289,9 @@ public:
     [[nodiscard]] int deploymentCount() const;
     // Adds that many lines of generated output to the deployment's build log (0: its usual length).
     void setBuildLogLines(const QString& uid, int extraLines);
+    // The generated lines padded to lineWidth characters (0: their usual width), and with
+    // badByte, each carries one byte that is not UTF-8 (0xFF) in its text.
+    void setBuildLogLineShape(const QString& uid, int lineWidth, bool badByte);
     // The lifecycle given to deployments created by a redeploy; none: they stay QUEUED.
     void setRedeployLifecycle(std::optional<Lifecycle> lifecycle);
 
@@ -476,10 +486,12 @@ private:
     [[nodiscard]] Answer rateLimited(const RateWindow& w) const;
     // The head (status line and headers) and the body of an answer on the wire.
     static std::pair<QByteArray, QByteArray> serialize(const Answer& a);
+    void streamEndlessly(QTcpSocket* socket, const QByteArray& start, const QByteArray& repeat);
 
     std::unique_ptr<SimulatorHttpServer> m_server;
     quint16 m_port = 0;
     int m_connections = 0;
+    qint64 m_endlessBytes = 0;
     QRandomGenerator m_random;
     qint64 m_now;
     bool m_followsWallClock = false;
@@ -493,6 +505,7 @@ private:
     std::vector<Deployment> m_deployments;
     std::optional<Lifecycle> m_redeployLifecycle;
     QHash<QString, int> m_logLines; // uid -> extra lines of build output
+    QHash<QString, std::pair<int, bool>> m_logLineShape; // uid -> width of those lines, bad byte
     std::map<Route, Fault> m_faults;
     std::map<Route, RateWindow> m_rateLimits;
     std::unique_ptr<QFile> m_logFile;

@@ -30,6 +30,9 @@ const QLatin1StringView exitType{"exit"};
 const QLatin1StringView delimiterType{"delimiter"};
 const QLatin1StringView stateType{"deployment-state"};
 
+// Stands in a generated line for a byte that is not UTF-8; JSON writes it as \u0001.
+const QChar badByteMarker{u'\x01'};
+
 // A finished deployment without a lifecycle built for this long before it was done.
 constexpr qint64 assumedBuildMs = 38'000;
 constexpr qint64 assumedQueueMs = 1'500;
@@ -53,6 +56,8 @@ struct Script
 {
     QList<ScriptLine> head;
     int extra = 0; // generated route lines between head and tail
+    int extraWidth = 0;
+    bool badByte = false;
     QList<ScriptLine> tail;
 
     [[nodiscard]] int size() const { return int(head.size()) + extra + int(tail.size()); }
@@ -63,8 +68,18 @@ struct Script
             return head.at(k);
         k -= int(head.size());
         if (k < extra) {
-            return {stdoutType, u"\u251c \u25cb /docs/section-%1/page-%2"_s.arg(k / 50).arg(k % 50, 2, 10, QChar(u'0')) +
-                                    u"                     %1 kB        %2 kB"_s.arg(1 + k % 9).arg(87 + k % 13)};
+            QString text = u"\u251c \u25cb /docs/section-%1/page-%2"_s.arg(k / 50).arg(k % 50, 2, 10, QChar(u'0')) +
+                           u"                     %1 kB        %2 kB"_s.arg(1 + k % 9).arg(87 + k % 13);
+            // The marker is written as the byte 0xFF once the body is made.
+            if (badByte)
+                text.insert(4, badByteMarker);
+            if (text.size() < extraWidth) {
+                const QString filler = u" lorem-ipsum-%1"_s.arg(k);
+                while (text.size() < extraWidth)
+                    text += filler;
+                text.truncate(extraWidth);
+            }
+            return {stdoutType, text};
         }
         return tail.at(k - extra);
     }
@@ -75,6 +90,11 @@ struct Script
 void ApiSimulator::setBuildLogLines(const QString& uid, int extraLines)
 {
     m_logLines.insert(uid, std::max(extraLines, 0));
+}
+
+void ApiSimulator::setBuildLogLineShape(const QString& uid, int lineWidth, bool badByte)
+{
+    m_logLineShape.insert(uid, {std::max(lineWidth, 0), badByte});
 }
 
 ApiSimulator::Answer ApiSimulator::deploymentEvents(const QString& account, const QString& idOrUrl,
@@ -184,6 +204,7 @@ ApiSimulator::Answer ApiSimulator::deploymentEvents(const QString& account, cons
         };
     }
     script.extra = m_logLines.value(d.uid, 0);
+    std::tie(script.extraWidth, script.badByte) = m_logLineShape.value(d.uid, {0, false});
     if (script.extra > 0)
         script.head.append({stdoutType, u"Route (pages)                            Size     First Load JS"_s});
 
@@ -259,6 +280,8 @@ ApiSimulator::Answer ApiSimulator::deploymentEvents(const QString& account, cons
     }
     Answer a;
     a.rawBody = QJsonDocument(events).toJson(QJsonDocument::Compact);
+    if (script.badByte)
+        a.rawBody.replace("\\u0001", "\xff");
     a.contentType = QByteArrayLiteral("application/json; charset=utf-8");
     return a;
 }

@@ -272,6 +272,15 @@ ApiSimulator::Fault ApiSimulator::Fault::closeAfterApplying()
     return f;
 }
 
+ApiSimulator::Fault ApiSimulator::Fault::endlessBody(QByteArray start, QByteArray repeat)
+{
+    Fault f;
+    f.kind = Kind::EndlessBody;
+    f.body = std::move(start);
+    f.repeat = repeat.isEmpty() ? QByteArrayLiteral(" ") : std::move(repeat);
+    return f;
+}
+
 QByteArray ApiSimulator::LoggedRequest::header(QByteArrayView name) const
 {
     for (const auto& [key, value] : headers) {
@@ -485,6 +494,8 @@ void ApiSimulator::handle(const LoggedRequest& received, QTcpSocket* socket)
     } else if (fault && kind == Kind::Drop) {
         markClosedUnanswered();
         socket->abort();
+    } else if (fault && kind == Kind::EndlessBody) {
+        streamEndlessly(socket, fault->body, fault->repeat);
     } else if (fault && kind == Kind::Stall) {
         // Swallowed: the connection stays open until the client gives up.
     } else if (fault && kind == Kind::CloseAfterApplying) {
@@ -598,6 +609,31 @@ void ApiSimulator::writeLogLine(const LoggedRequest& request)
                            {u"body"_s, QString::fromUtf8(request.body)}};
     m_logFile->write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
     m_logFile->flush();
+}
+
+void ApiSimulator::streamEndlessly(QTcpSocket* socket, const QByteArray& start, const QByteArray& repeat)
+{
+    const auto chunk = [](const QByteArray& data) {
+        return QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n";
+    };
+    QByteArray piece;
+    while (piece.size() < 64 * 1024)
+        piece += repeat;
+    const QByteArray next = chunk(piece);
+    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\n"
+                  "Transfer-Encoding: chunked\r\n\r\n" +
+                  chunk(start));
+    // Topped up as the client reads, never more than a little ahead of it: the stand-in itself
+    // stays small however long the client goes on.
+    const QPointer<QTcpSocket> guarded(socket);
+    const auto topUp = [this, guarded, next] {
+        while (guarded && guarded->state() == QAbstractSocket::ConnectedState && guarded->bytesToWrite() < 256 * 1024) {
+            guarded->write(next);
+            m_endlessBytes += next.size();
+        }
+    };
+    connect(socket, &QIODevice::bytesWritten, socket, topUp);
+    topUp();
 }
 
 std::pair<QByteArray, QByteArray> ApiSimulator::serialize(const Answer& a)

@@ -1,5 +1,6 @@
 #include "store/NotificationManager.h"
 
+#include "model/DisplayText.h"
 #include "storage/SettingsManager.h"
 
 #include <QCoroDBusPendingCall>
@@ -22,22 +23,6 @@ const QString serverInterface = u"org.freedesktop.Notifications"_s;
 // Urgency levels of the notification protocol; the hint must travel as a byte.
 constexpr uchar normalUrgency = 1;
 constexpr uchar criticalUrgency = 2;
-
-bool isLineBreak(QChar c)
-{
-    switch (c.unicode()) {
-    case 0x000A:
-    case 0x000B:
-    case 0x000C:
-    case 0x000D:
-    case 0x0085:
-    case 0x2028:
-    case 0x2029:
-        return true;
-    default:
-        return false;
-    }
-}
 
 } // namespace
 
@@ -273,6 +258,11 @@ QString NotificationManager::httpsAddress(const QString& address)
 
 QString NotificationManager::bodyText(const QString& name, const std::optional<QString>& commitMessage)
 {
+    return displaytext::bounded(displaytext::oneLine(firstLine(name, commitMessage), true), maxBodyChars);
+}
+
+QString NotificationManager::firstLine(const QString& name, const std::optional<QString>& commitMessage)
+{
     if (!commitMessage) {
         return name;
     }
@@ -280,14 +270,14 @@ QString NotificationManager::bodyText(const QString& name, const std::optional<Q
     // piece between its two characters is dropped like any other.
     const QString& message = *commitMessage;
     qsizetype start = 0;
-    while (start < message.size() && isLineBreak(message.at(start))) {
+    while (start < message.size() && displaytext::isLineBreak(message.at(start).unicode())) {
         ++start;
     }
     if (start == message.size()) {
         return name;
     }
     qsizetype end = start;
-    while (end < message.size() && !isLineBreak(message.at(end))) {
+    while (end < message.size() && !displaytext::isLineBreak(message.at(end).unicode())) {
         ++end;
     }
     return message.sliced(start, end - start);

@@ -87,8 +87,11 @@ public:
     // The https address of a deployment's host name, or empty when it forms none.
     static QString httpsAddress(const QString& address);
 
-    // The first non-empty line of the commit message, else the deployment name.
+    // The first non-empty line of the commit message, else the deployment name; one line of at
+    // most maxBodyChars characters, without bidirectional controls.
     static QString bodyText(const QString& name, const std::optional<QString>& commitMessage);
+    // A notification says what happened in a line or two; the rest is on the deployment's page.
+    static constexpr qsizetype maxBodyChars = 200;
 
 Q_SIGNALS:
     void isAuthorizedChanged();
@@ -117,6 +120,7 @@ private:
         quint64 order = 0;
     };
 
+    static QString firstLine(const QString& name, const std::optional<QString>& commitMessage);
     void setAuthorized(bool authorized);
     QCoro::Task<> post(QDBusMessage call, Tracked tracked);
 

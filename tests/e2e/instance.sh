@@ -5,7 +5,8 @@
 # and a real keyring holding the simulator's token: `--status` without and with an instance,
 # `--status --follow` printing a line when the newest deployment starts building, a second start
 # that opens the first one's popup and exits 0, the bus methods, and SIGTERM, SIGINT and SIGHUP
-# each ending the application within a second with the preferences file whole.
+# each ending the application within a second with the preferences file whole, and --status and
+# --follow while the keyring has not answered.
 set -euo pipefail
 
 app=$1
@@ -171,8 +172,34 @@ PY
     fi
     app_pid=""
 done
+# --- a keyring that has not answered yet: --status and --follow say so rather than signed out
+kill -STOP "$keyring"
+QT_QPA_PLATFORM=xcb QUORVANE_API_URL=$base "$app" >"$work/app-keyring.log" 2>&1 &
+app_pid=$!
+pids+=($app_pid)
+waiting_for_keyring() {
+    "$app" --status 2>/dev/null | python3 -c 'import json,sys; l=json.loads(sys.stdin.readline()); sys.exit(l["class"] != "waiting" or l["alt"] != "waiting" or l["text"] != "Waiting for the keyring")'
+}
+if ! wait_for 30 waiting_for_keyring; then
+    kill -CONT "$keyring"
+    fail "--status with the keyring stopped printed: $("$app" --status 2>&1)"
+fi
+[ "$(state_field signedIn)" = false ] || { kill -CONT "$keyring"; fail "State says signed in before the keyring answered"; }
+[ "$(state_field waitingForKeyring)" = true ] || { kill -CONT "$keyring"; fail "State does not say it waits for the keyring"; }
+"$app" --status --follow >"$work/follow.out" 2>&1 &
+follow_pid=$!
+pids+=($follow_pid)
+wait_for 10 grep -q '"class":"waiting"' "$work/follow.out" || { kill -CONT "$keyring"; fail "--follow did not print the wait"; }
+kill -CONT "$keyring"
+wait_for 60 signed_in_with_deployments || fail "after the keyring answered: $("$app" --status 2>&1)"
+wait_for 10 eval 'tail -n 1 "$work/follow.out" | grep -q ": "' || fail "--follow did not print the signed-in list after the wait"
+! grep -q '"class":"signed-out"' "$work/follow.out" || fail "--follow said signed out while the keyring had not answered"
+kill "$app_pid"
+wait_for 10 eval '! kill -0 $app_pid 2>/dev/null' || fail "the instance did not end"
+app_pid=""
+
 # The token never shows in what the application itself puts out.
 for out in "$work"/app-*.log "$work/follow.out"; do
     ! grep -qF "$token" "$out" || fail "the token shows in $(basename "$out")"
 done
-echo "PASS: status, follow, second start, bus methods, termination signals"
+echo "PASS: status, follow, second start, bus methods, termination signals, the keyring wait"

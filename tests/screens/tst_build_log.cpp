@@ -3,6 +3,8 @@
 
 #include <QSignalSpy>
 
+#include <ranges>
+
 using namespace Qt::StringLiterals;
 using namespace quorvane;
 using quorvane::simulator::ApiSimulator;
@@ -289,6 +291,71 @@ private Q_SLOTS:
         QCOMPARE(most, BuildLogModel::maxLines);
         QVERIFY(!follow->hasEarlier());
         QVERIFY(noRepeats(*follow));
+    }
+
+    // Lines of 50,000 characters with a byte that is not UTF-8 in each: the page reads (one U+FFFD
+    // a line), rows show the lines cut with a marker, Copy Log has the newest whole, and the log
+    // stays within its bound in characters.
+    void longLinesAndABadByte()
+    {
+        ApiSimulator::DeploymentSpec spec;
+        spec.state = u"ERROR"_s;
+        const QString uid = add(spec);
+        f->sim.setBuildLogLines(uid, 300);
+        f->sim.setBuildLogLineShape(uid, 50'000, true);
+        signIn();
+        const auto log = model(uid);
+        QVERIFY(settled(*log));
+        QVERIFY2(log->status() == Status::Loaded, qPrintable(log->errorMessage()));
+        QCOMPARE(log->lines().last().text, u"Error: Command \"npm run build\" exited with 1"_s);
+        const auto longLines = std::ranges::count_if(log->lines(), [](const BuildLogLine& l) {
+            return l.text.size() + l.cutChars == 50'000;
+        });
+        QVERIFY(longLines > 50);
+        for (int row = 0; row < log->rowCount(); ++row) {
+            const BuildLogLine& line = log->lines().at(row);
+            if (line.text.size() + line.cutChars != 50'000)
+                continue;
+            QCOMPARE(line.text.count(QChar(0xfffd)), 1);
+            const QString shown = log->data(log->index(row), BuildLogModel::TextRole).toString();
+            QCOMPARE(shown, line.text.left(500) + u" \u2026 [49,500 more characters]"_s);
+            QVERIFY(log->data(log->index(row), BuildLogModel::IsCutRole).toBool());
+        }
+        QVERIFY(log->follower()->keptChars() <= BuildLogFollower::maxChars);
+        // The newest long line is whole in the copy; the oldest kept ones say what they left out.
+        const QString copied = log->plainText();
+        const auto newestLong = std::ranges::find_if(log->lines() | std::views::reverse, [](const BuildLogLine& l) {
+            return l.text.size() + l.cutChars == 50'000;
+        });
+        QCOMPARE(newestLong->cutChars, 0);
+        QVERIFY(copied.contains(newestLong->text + u'\n'));
+        QVERIFY(copied.contains(u" \u2026 [49,500 characters not kept]\n"_s));
+    }
+
+    // A build whose log grows far past the cap while followed, then fails: the follower keeps up
+    // (each read goes on to the newest event) and, when the build ends, reads on to the end.
+    void logPastTheCapThenFails()
+    {
+        const QString uid = addRunning();
+        f->sim.setBuildLogLines(uid, 17'000);
+        signIn();
+        f->sim.advance(5'000);
+        refreshStore();
+        const auto log = model(uid);
+        QVERIFY(settled(*log));
+        QTRY_VERIFY(log->following());
+        // Most of the log comes due at once, then the rest and the failure.
+        f->sim.advance(30'000);
+        QTRY_VERIFY_WITH_TIMEOUT(log->lines().size() == BuildLogModel::maxLines && !log->reading(), 20'000);
+        // Caught up within one tick's reading: the newest line is that of the simulator's now.
+        QVERIFY(log->trimmed());
+        f->sim.advance(60'000);
+        refreshStore();
+        QVERIFY(log->failedBuild());
+        QTRY_COMPARE_WITH_TIMEOUT(log->lines().last().text, u"Error: Command \"npm run build\" exited with 1"_s, 20'000);
+        QCOMPARE(log->lines().size(), BuildLogModel::maxLines);
+        QVERIFY(noRepeats(*log));
+        QTRY_VERIFY(!log->following());
     }
 
     // A failure stays in the section as one message, the client's own; a retry reads again.

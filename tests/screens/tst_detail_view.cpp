@@ -225,6 +225,31 @@ private Q_SLOTS:
         QVERIFY(!cancelButton->findChild<QQuickItem*>(u"spinner"_s)->isVisible());
     }
 
+    // A page opened while the build ran follows what the list says of it since: once the build
+    // has failed, Cancel is no longer offered, though the page was given the building record.
+    void actionsFollowTheListedState()
+    {
+        ApiSimulator::DeploymentSpec spec;
+        spec.created = f->sim.now();
+        spec.lifecycle = ApiSimulator::Lifecycle{1'000, 30'000, u"ERROR"_s};
+        const QString uid = add(spec);
+        signedIn();
+        f->sim.advance(5'000);
+        run(f->store->loadDeployments());
+        QCOMPARE(shown(uid).state, DeploymentState::Building);
+        QVERIFY(open(uid));
+        QTRY_VERIFY(ScreenScene::shown(item(u"cancelButton"_s)));
+
+        f->sim.advance(60'000);
+        run(f->store->loadDeployments());
+        QCOMPARE(shown(uid).state, DeploymentState::Error);
+        QTRY_VERIFY(!item(u"cancelButton"_s)->isVisible());
+        QVERIFY(ScreenScene::shown(item(u"redeployButton"_s)));
+        scene->click(item(u"cancelButton"_s));
+        QTest::qWait(200);
+        QCOMPARE(f->targets().filter(u"/cancel"_s).size(), 0);
+    }
+
     // The page may be handed its deployment again while an action runs (the navigation does when
     // the record changes): the running action keeps the buttons until it ends, and the new record
     // decides what is offered after.

@@ -73,8 +73,20 @@ void StatusLineTest::line_data()
                            << u"docs: Ready"_s << u"docs: Ready, 2 h ago"_s << u"normal"_s;
     // Outside text: a name that would break the line or the bar's class list.
     QTest::newRow("name with line breaks and quotes")
-        << state(true, u"normal"_s, u"a\n\"b\"\r\tc\u2028"_s, u"READY"_s, now) << u"a \"b\"  c: Ready"_s
-        << u"a \"b\"  c: Ready, just now"_s << u"normal"_s;
+        << state(true, u"normal"_s, u"a\n\"b\"\r\tc\u2028"_s, u"READY"_s, now) << u"a \"b\" c: Ready"_s
+        << u"a \"b\" c: Ready, just now"_s << u"normal"_s;
+    // The keyring has not answered yet: neither signed in nor out.
+    QVariantMap keyring = state(false, u"normal"_s, {}, {}, 0);
+    keyring.insert(u"waitingForKeyring"_s, true);
+    QTest::newRow("waiting for the keyring") << keyring << u"Waiting for the keyring"_s
+                                             << u"Quorvane: waiting for the keyring..."_s << u"waiting"_s;
+    QTest::newRow("override in a name") << state(true, u"normal"_s, u"\u202Egnp.exe"_s, u"READY"_s, now)
+                                        << u"gnp.exe: Ready"_s << u"gnp.exe: Ready, just now"_s << u"normal"_s;
+    // A name of 10,000 characters: cut to 64 with an ellipsis.
+    const QString longName(10'000, u'n');
+    QTest::newRow("long name") << state(true, u"error"_s, longName, u"ERROR"_s, now)
+                               << QString(63, u'n') + u"\u2026: Error"_s
+                               << QString(63, u'n') + u"\u2026: Error, just now"_s << u"error"_s;
     // A team or project just chosen has not answered, or refused: never "No deployments".
     QTest::newRow("loading") << waiting(true, {}) << u"Loading deployments"_s
                              << u"Quorvane: loading deployments"_s << u"normal"_s;

@@ -798,10 +798,23 @@ private Q_SLOTS:
                                                 body[u"deployments"_s] = list;
                                             }).times(1));
         run(store.loadMore());
-        QCOMPARE(store.deployments().size(), 40);
-        const QStringList uids = uidsOf(store.deployments());
-        QCOMPARE(QSet<QString>(uids.begin(), uids.end()).size(), 40);
+        // The page of 22 is cut to the 20 asked for: the shown one and 19 new, the last of them
+        // where the next page starts.
+        QCOMPARE(store.deployments().size(), 39);
+        QStringList uids = uidsOf(store.deployments());
+        QCOMPARE(QSet<QString>(uids.begin(), uids.end()).size(), 39);
         QCOMPARE(uids.indexOf(shown[u"uid"_s].toString()), 3);
+        // Nothing the cut left out is skipped.
+        while (store.nextPage())
+            run(store.loadMore());
+        uids = uidsOf(store.deployments());
+        // The personal account's three and the 42 older ones.
+        QCOMPARE(uids.size(), 45);
+        QCOMPARE(QSet<QString>(uids.begin(), uids.end()).size(), uids.size());
+        // The older ones were made a minute apart: none is missing between them.
+        const QList<Deployment>& list = store.deployments();
+        for (qsizetype i = list.size() - 41; i < list.size(); ++i)
+            QCOMPARE(list.at(i - 1).created - list.at(i).created, qint64(60'000));
     }
 
     void failedLoadMoreIsRetried()

@@ -150,7 +150,10 @@ void NotificationManagerTest::bodyText_data()
     QTest::newRow("no message") << std::optional<QString>() << u"my-app"_s;
     // Only empty pieces are dropped: other white space is text.
     QTest::newRow("line of spaces") << std::optional(u"   \nFix the header"_s) << u"   "_s;
-    QTest::newRow("tab is no break") << std::optional(u"Fix\tthe header\nTidy"_s) << u"Fix\tthe header"_s;
+    // Outside text is shown on one line of at most 200 characters, without bidirectional controls.
+    QTest::newRow("long line") << std::optional(QString(10'000, u'x')) << QString(199, u'x') + u"\u2026"_s;
+    QTest::newRow("override") << std::optional(u"Add \u202Egnp.exe\nmore"_s) << u"Add gnp.exe"_s;
+    QTest::newRow("tab is no break") << std::optional(u"Fix\tthe header\nTidy"_s) << u"Fix the header"_s;
 }
 
 void NotificationManagerTest::bodyText()

@@ -1,25 +1,20 @@
 #pragma once
 
-#include "api/APIError.h"
 #include "model/BuildEvent.h"
-#include "model/Deployment.h"
+#include "store/BuildLogFollower.h"
 #include "store/DeploymentStore.h"
 
 #include <QAbstractListModel>
-#include <QCoroTask>
 #include <QPointer>
-#include <QSet>
-#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 #include <chrono>
-#include <optional>
+#include <memory>
 
 namespace quorvane {
 
-// The build log of one deployment, for the detail page: the newest lines of its build output, at
-// most maxLines of them, read from the service a page at a time. While the build runs and the page
-// is active (shown, in a visible popup) it asks for what is new every followInterval; once the
-// build has ended it reads the rest once and stops.
+// The build log of one deployment for the detail page: the rows of a BuildLogFollower, which reads
+// and follows the log; this only shows it. Each row shows a line's first
+// BuildLogFollower::shownChars characters, with a marker when there is more.
 class BuildLogModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -49,15 +44,14 @@ class BuildLogModel : public QAbstractListModel
     Q_PROPERTY(bool reading READ reading NOTIFY readingChanged)
 
 public:
+    // The follower's, in the same order.
     enum class Status { Idle, Loading, Loaded, Failed };
     Q_ENUM(Status)
-    enum Role { TextRole = Qt::UserRole + 1, KindRole, IsErrorRole };
+    enum Role { TextRole = Qt::UserRole + 1, KindRole, IsErrorRole, IsCutRole };
 
-    static constexpr int maxLines = 2000;
-    static constexpr int pageSize = 100;
-    // Pages read back to back when a running build got ahead; the next tick reads on.
-    static constexpr int pagesPerTick = 5;
-    static constexpr std::chrono::milliseconds followInterval{2000};
+    static constexpr int maxLines = BuildLogFollower::maxLines;
+    static constexpr int pageSize = BuildLogFollower::pageSize;
+    static constexpr std::chrono::milliseconds followInterval = BuildLogFollower::followInterval;
 
     explicit BuildLogModel(QObject* parent = nullptr);
     ~BuildLogModel() override;
@@ -73,29 +67,24 @@ public:
     [[nodiscard]] bool active() const { return m_active; }
     void setActive(bool active);
 
-    [[nodiscard]] Status status() const { return m_status; }
-    [[nodiscard]] const QString& errorMessage() const { return m_error; }
-    [[nodiscard]] bool following() const { return m_timer.isActive(); }
-    [[nodiscard]] bool hasEarlier() const { return m_hasEarlier && m_lines.size() < maxLines; }
-    [[nodiscard]] bool trimmed() const { return m_trimmed; }
-    [[nodiscard]] bool failedBuild() const { return m_state == DeploymentState::Error; }
-    [[nodiscard]] bool inProgress() const;
-    [[nodiscard]] const QList<BuildLogLine>& lines() const { return m_lines; }
-    [[nodiscard]] bool reading() const { return m_busy; }
-    // Reads of all models still waiting for the service, also of models already gone: whoever
-    // takes the client or the service down waits for none to be left.
-    [[nodiscard]] static int readsInFlight();
+    [[nodiscard]] Status status() const;
+    [[nodiscard]] QString errorMessage() const;
+    [[nodiscard]] bool following() const { return m_follower && m_follower->following(); }
+    [[nodiscard]] bool hasEarlier() const { return m_follower && m_follower->hasEarlier(); }
+    [[nodiscard]] bool trimmed() const { return m_follower && m_follower->trimmed(); }
+    [[nodiscard]] bool failedBuild() const { return m_follower && m_follower->failedBuild(); }
+    [[nodiscard]] bool inProgress() const { return m_follower && m_follower->inProgress(); }
+    [[nodiscard]] const QList<BuildLogLine>& lines() const;
+    [[nodiscard]] bool reading() const { return m_follower && m_follower->reading(); }
+    // The follower behind the rows; null without a store.
+    [[nodiscard]] BuildLogFollower* follower() const { return m_follower.get(); }
+    [[nodiscard]] static int readsInFlight() { return BuildLogFollower::readsInFlight(); }
 
-    // Reads the newest page (again); the page's "Load Log" and a retry after a failed first read.
     Q_INVOKABLE void load();
-    // After a failure: reads again what failed.
     Q_INVOKABLE void retry();
-    // Reads what the build wrote since the last line, up to pagesPerTick pages; each follow tick
-    // does this. Nothing when a read is under way.
     Q_INVOKABLE void readNewer();
-    // Reads the page before the first line, while there is room.
     Q_INVOKABLE void loadEarlier();
-    // The whole loaded log, one line per line, no markup or escapes.
+    // The whole kept log, for Copy Log: every line as kept, long ones whole within the log's bound.
     Q_INVOKABLE [[nodiscard]] QString plainText() const;
 
 Q_SIGNALS:
@@ -113,45 +102,10 @@ Q_SIGNALS:
     void appended();
 
 private:
-    enum class Read { Newest, Newer, Earlier };
-
-    void reset();
-    void updateState();
-    // Starts or stops what the state and activity call for.
-    void reconsider();
-    void start(Read read);
-    QCoro::Task<> run(Read read, quint64 generation);
-    void setStatus(Status status, QString error = {});
-    void setBusy(bool busy);
-    void setHasEarlier(bool value);
-    void setTimerRunning(bool running);
-    void append(const QList<BuildEvent>& events);
-    void prepend(const QList<BuildEvent>& events);
-    void trimFront();
-
     QPointer<DeploymentStore> m_store;
-    QMetaObject::Connection m_storeConnection;
+    std::unique_ptr<BuildLogFollower> m_follower;
     QString m_uid;
     bool m_active = false;
-    std::optional<DeploymentState> m_state;
-    Status m_status = Status::Idle;
-    QString m_error;
-    std::optional<Read> m_failedRead;
-    QList<BuildLogLine> m_lines;
-    bool m_hasEarlier = false;
-    bool m_trimmed = false;
-    bool m_loadedOnce = false;
-    // Where the loaded range ends, with the ids seen at exactly those moments: the service's since
-    // and until may or may not include their own moment.
-    std::optional<qint64> m_newest;
-    QSet<QString> m_idsAtNewest;
-    std::optional<qint64> m_oldest;
-    QSet<QString> m_idsAtOldest;
-    bool m_busy = false;
-    // A read happened while the build ran, so its end is still to be read.
-    bool m_followed = false;
-    quint64 m_generation = 0;
-    QTimer m_timer;
 };
 
 } // namespace quorvane

@@ -3,6 +3,8 @@
 #include "store/DeploymentActions.h"
 #include "store/DeploymentStore.h"
 
+#include <algorithm>
+
 namespace quorvane {
 
 DetailActions::DetailActions(QObject* parent) : QObject(parent) {}
@@ -16,9 +18,26 @@ DeploymentStore* DetailActions::store() const
 
 void DetailActions::setStore(DeploymentStore* store)
 {
+    disconnect(m_storeConnection);
     m_store = store;
+    if (m_store)
+        m_storeConnection =
+            connect(m_store, &DeploymentStore::deploymentsChanged, this, &DetailActions::followStore);
     rebuild();
     Q_EMIT storeChanged();
+    followStore();
+}
+
+void DetailActions::followStore()
+{
+    if (m_store.isNull() || !m_deployment.canConvert<Deployment>())
+        return;
+    const Deployment shown = m_deployment.value<Deployment>();
+    const QList<Deployment>& listed = m_store->deployments();
+    const auto found = std::ranges::find(listed, shown.uid, &Deployment::uid);
+    // One that left the list keeps what it was last seen as.
+    if (found != listed.cend() && *found != shown)
+        setDeployment(QVariant::fromValue(*found));
 }
 
 void DetailActions::setDeployment(const QVariant& deployment)
@@ -36,6 +55,7 @@ void DetailActions::setDeployment(const QVariant& deployment)
         rebuild();
     }
     Q_EMIT deploymentChanged();
+    followStore();
 }
 
 bool DetailActions::isPerformingAction() const

@@ -21,7 +21,8 @@ class DetailActions : public QObject
     QML_ELEMENT
 
     Q_PROPERTY(DeploymentStore* store READ store WRITE setStore NOTIFY storeChanged)
-    // The Deployment the page shows, as it was when the page opened.
+    // The Deployment the actions are for: the one the page opened with, then as the store's list
+    // shows it now, so that a build that ended since no longer offers Cancel.
     Q_PROPERTY(QVariant deployment READ deployment WRITE setDeployment NOTIFY deploymentChanged)
     // An action is running; both controls are disabled.
     Q_PROPERTY(bool isPerformingAction READ isPerformingAction NOTIFY isPerformingActionChanged)
@@ -58,8 +59,11 @@ Q_SIGNALS:
 private:
     // A new DeploymentActions for the current store and deployment.
     void rebuild();
+    // Takes the store's newer record of the deployment, when the list has one.
+    void followStore();
 
     QPointer<DeploymentStore> m_store;
+    QMetaObject::Connection m_storeConnection;
     QVariant m_deployment;
     DeploymentActions* m_actions = nullptr;
     // The deployment changed while an action ran.
