@@ -8,7 +8,8 @@
 # script. With real clicks and keys: a single click on the icon opens the popup beside it, with
 # the focus and out of the task manager and the window switcher; the sign-in page takes a typed
 # token (against the simulator); another single click closes it; a right click shows the item's
-# menu; a click on another window closes the popup. Then again with the panel on the left edge.
+# menu, whose "Open Quorvane" opens the popup beside the icon too; a click on another window
+# closes the popup. Then again with the panel on the left edge.
 # Needs root only to become nobody.
 set -euo pipefail
 
@@ -256,6 +257,20 @@ no_popup || fail "a right click opened the popup"
 echo "a right click shows the menu: $(menu | awk -F'|' '{print $3}')"
 input key 1
 wait_for 5 no_menu || fail "Escape did not close the menu"
+sleep 0.5
+# Its "Open Quorvane" (third from the end: Up from no entry goes to the last) opens the popup
+# beside the icon too, though the menu's click carries no position.
+click_icon 3
+wait_for 5 has_menu || fail "a second right click on the icon did not show the menu"
+sleep 0.3
+input key 103 sleep 50 key 103 sleep 50 key 103 sleep 50 key $enter
+wait_for 10 has_popup || fail "Open Quorvane in the menu did not open the popup"
+no_menu || fail "the menu stayed open"
+gap=$(gap_to_icon)
+echo "from the menu: popup $(popup | awk -F'|' '{print $3}'), $gap px from the icon"
+[ "$gap" -le 40 ] || fail "the popup opened from the menu is $gap px from the icon"
+click_icon
+wait_for 5 no_popup || fail "a single click on the icon did not close the popup opened from the menu"
 sleep 1
 
 # A click on another window closes the popup.
