@@ -3,13 +3,12 @@ import com.quorvane.components
 
 // A full-width button of the screens whose icon gives way to a spinner while its work runs.
 // It draws its own fill and label; a disabled one takes no clicks and looks as its caller says.
-Item {
+PushControl {
     id: button
 
     property string text
     // A symbol name; none when empty.
     property string icon
-    property bool busy: false
     property color fillColor: Theme.primaryText
     property color textColor: Theme.pageBackground
     property color borderColor: "transparent"
@@ -30,7 +29,7 @@ Item {
     Accessible.ignored: InView.hidden
     Accessible.name: text
     Accessible.focusable: true
-    Accessible.onPressAction: if (button.enabled) button.clicked()
+    onAccessiblePressed: button.clicked()
 
     PressKeys.onActivated: button.clicked()
 

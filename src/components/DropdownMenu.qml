@@ -8,7 +8,7 @@ import com.quorvane.components
 DropdownTrigger {
     id: root
 
-    // Arrays of { title, isChecked, action }: one array per section.
+    // Arrays of { title, detail (optional), isChecked, action }: one array per section.
     property var sections: []
     // The title of the first checked item, in section order; empty when none is checked.
     readonly property string value: {
@@ -26,6 +26,7 @@ DropdownTrigger {
         // An unchecked item is not made checkable: some styles draw an empty box beside those.
         const built = root.sections.map(section => section.map(item => ({
             title: item.title,
+            detail: item.detail,
             checked: item.isChecked ? true : undefined,
             action: item.action
         })))

@@ -3,7 +3,7 @@ import com.quorvane.components
 
 // The text button of the interface. Drawn here rather than by a Controls style so it looks alike
 // on every desktop; it has no disabled look and no animation, and shows a press as it happens.
-Item {
+PushControl {
     id: button
 
     property string text
@@ -23,7 +23,7 @@ Item {
     Accessible.ignored: InView.hidden
     Accessible.name: text
     Accessible.focusable: true
-    Accessible.onPressAction: button.clicked()
+    onAccessiblePressed: button.clicked()
 
     PressKeys.onActivated: button.clicked()
 

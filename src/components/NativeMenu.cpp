@@ -4,6 +4,8 @@
 #include "components/PopupMenus.h"
 #include "components/Theme.h"
 
+#include <QAccessible>
+#include <QAccessibleObject>
 #include <QApplication>
 #include <QMenu>
 #include <QPainter>
@@ -101,7 +103,72 @@ QString menuText(QString title)
     return title;
 }
 
+// The menus on screen, in the order they opened.
+QList<QMenu*> openMenus()
+{
+    QList<QMenu*> menus;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* menu = qobject_cast<QMenu*>(widget); menu != nullptr && menu->isVisible()) {
+            menus << menu;
+        }
+    }
+    return menus;
+}
+
+class ApplicationWithMenus : public QAccessibleApplication
+{
+public:
+    [[nodiscard]] int childCount() const override
+    {
+        return QAccessibleApplication::childCount() + int(openMenus().size());
+    }
+
+    [[nodiscard]] QAccessibleInterface* child(int index) const override
+    {
+        const int windows = QAccessibleApplication::childCount();
+        if (index < windows) {
+            return QAccessibleApplication::child(index);
+        }
+        const QList<QMenu*> menus = openMenus();
+        return index - windows < menus.size() ? QAccessible::queryAccessibleInterface(menus.at(index - windows))
+                                              : nullptr;
+    }
+
+    [[nodiscard]] int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        const int index = QAccessibleApplication::indexOfChild(child);
+        if (index >= 0 || child == nullptr) {
+            return index;
+        }
+        const int found = int(openMenus().indexOf(qobject_cast<QMenu*>(child->object())));
+        return found >= 0 ? QAccessibleApplication::childCount() + found : -1;
+    }
+};
+
+QAccessibleInterface* applicationFactory(const QString& className, QObject* object)
+{
+    if (object != nullptr && object == QCoreApplication::instance() && className == "QApplication"_L1) {
+        return new ApplicationWithMenus;
+    }
+    return nullptr;
+}
+
 } // namespace
+
+void exposeOpenMenus()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(&applicationFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    // The platform's bridge may have asked for the application's interface already.
+    QAccessibleInterface* current = QAccessible::queryAccessibleInterface(QCoreApplication::instance());
+    if (current != nullptr && dynamic_cast<ApplicationWithMenus*>(current) == nullptr) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(current));
+        QAccessible::queryAccessibleInterface(QCoreApplication::instance());
+    }
+}
 
 NativeMenu::NativeMenu(QObject* parent) : QObject(parent) {}
 
@@ -136,6 +203,9 @@ QList<NativeMenu::Entry> NativeMenu::entries(const QJSValue& sections)
             const QJSValue item = section.property(i);
             Entry entry;
             entry.title = item.property(u"title"_s).toString();
+            const QJSValue detail = item.property(u"detail"_s);
+            if (!detail.isUndefined() && !detail.isNull())
+                entry.detail = detail.toString();
             const QJSValue checked = item.property(u"checked"_s);
             entry.checkable = !checked.isUndefined() && !checked.isNull();
             entry.checked = checked.toBool();
@@ -169,12 +239,16 @@ bool NativeMenu::popup(QQuickItem* anchor, qreal x, qreal y, const QJSValue& sec
             menu->addSeparator();
             continue;
         }
-        QAction* action = menu->addAction(menuText(line.title));
+        // The text after a tab is the menu's trailing column, drawn as secondary text.
+        QAction* action = menu->addAction(line.detail.isEmpty() ? menuText(line.title)
+                                                                : menuText(line.title) + u'\t' + menuText(line.detail));
         action->setCheckable(line.checkable);
         action->setChecked(line.checked);
         action->setEnabled(line.enabled);
         QJSValue run = line.action;
-        connect(action, &QAction::triggered, this, [this, run]() mutable {
+        connect(action, &QAction::triggered, this, [this, menu, run]() mutable {
+            // Chosen through assistive technology the item is triggered, and its menu stays open.
+            menu->close();
             // After the menu is gone, so what the action opens or changes is not under it.
             QMetaObject::invokeMethod(
                 this, [run]() mutable {

@@ -26,6 +26,8 @@ public:
     {
         bool separator = false;
         QString title;
+        // A short secondary label, shown apart from the title at the trailing edge.
+        QString detail;
         bool checkable = false;
         bool checked = false;
         bool enabled = true;
@@ -35,7 +37,7 @@ public:
     explicit NativeMenu(QObject* parent = nullptr);
     ~NativeMenu() override;
 
-    // sections: an array of arrays of { title, checked (optional: shows a check state),
+    // sections: an array of arrays of { title, detail (optional), checked (optional: shows a check state),
     // enabled (optional), action (function) }. Empty sections are skipped; a separator stands only
     // between two non-empty ones.
     [[nodiscard]] static QList<Entry> entries(const QJSValue& sections);
@@ -59,5 +61,10 @@ private:
     QPointer<QMenu> m_menu;
     bool m_open = false;
 };
+
+// Puts the application's open menus in its accessibility tree, beside its windows. Qt leaves a
+// pop-up window out of the application's children, so a screen reader walking the tree would not
+// find an open menu. Call once, before the first window is shown.
+void exposeOpenMenus();
 
 } // namespace quorvane

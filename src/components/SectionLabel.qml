@@ -4,6 +4,8 @@ import com.quorvane.components
 // The small upper-case title above a section.
 Text {
     property string title
+    // The value below is named by this title, so the title is not read twice.
+    property bool namesValue: false
 
     text: title.toUpperCase()
     textFormat: Text.PlainText
@@ -13,5 +15,5 @@ Text {
     color: Theme.tertiaryText
     Accessible.role: Accessible.Heading
     Accessible.name: title
-    Accessible.ignored: InView.hidden
+    Accessible.ignored: namesValue || InView.hidden
 }

@@ -22,8 +22,8 @@ Item {
     Accessible.checkable: true
     Accessible.checked: checked
     Accessible.focusable: true
-    Accessible.onPressAction: toggle.toggled()
-    Accessible.onToggleAction: toggle.toggled()
+    // The role offers Toggle already; a handler of Accessible.toggleAction would add a second.
+    function accessibleToggleAction() { toggle.toggled() }
 
     PressKeys.keys: PressKeys.Space
     PressKeys.onActivated: toggle.toggled()

@@ -22,7 +22,8 @@ Item {
     Accessible.role: isLink ? Accessible.Link : Accessible.StaticText
     Accessible.ignored: InView.hidden
     Accessible.name: name
-    Accessible.onPressAction: link.open()
+    // The role offers Press already; a handler of Accessible.pressAction would add a second.
+    function accessiblePressAction() { link.open() }
     activeFocusOnTab: isLink
     Accessible.focusable: isLink
     PressKeys.onActivated: link.open()

@@ -102,8 +102,11 @@ void DemoService::seedAccount()
 
     const QString northwind = m_sim.newTeamId();
     const QString orbit = m_sim.newTeamId();
+    const QString meridian = m_sim.newTeamId();
     m_sim.addTeam(northwind, u"northwind"_s, u"Northwind Studio"_s);
     m_sim.addTeam(orbit, u"orbit-labs"_s, u"Orbit Labs"_s, {}, u"DEVELOPER"_s);
+    // An open-source group the user helps with: a second organisation's pushes, few projects.
+    m_sim.addTeam(meridian, u"meridian-oss"_s, u"Meridian OSS"_s, {}, u"MEMBER"_s);
     // A team whose two-factor rule the user has not met: listed in the limited form, unreadable.
     m_sim.addTeam(m_sim.newTeamId(), u"halcyon"_s, u"Halcyon Partners"_s, {u"mfa"_s}, u"MEMBER"_s);
 
@@ -118,6 +121,7 @@ void DemoService::seedAccount()
         Seed{{}, u"portfolio"_s, u"nextjs"_s, u"mira"_s},
         Seed{{}, u"recipe-box"_s, u"remix"_s, u"mira"_s},
         Seed{{}, u"scratchpad"_s, std::nullopt, {}},
+        Seed{{}, u"sandbox"_s, std::nullopt, {}},
         Seed{northwind, u"storefront"_s, u"nextjs"_s, u"northwind"_s},
         Seed{northwind, u"docs"_s, u"docusaurus-2"_s, u"northwind"_s},
         Seed{northwind, u"checkout-api"_s, std::nullopt, u"northwind"_s},
@@ -125,9 +129,13 @@ void DemoService::seedAccount()
         Seed{orbit, u"landing"_s, u"astro"_s, u"orbit-labs"_s},
         Seed{orbit, u"status"_s, u"sveltekit-1"_s, u"orbit-labs"_s},
         Seed{orbit, u"experiments"_s, std::nullopt, {}},
+        Seed{meridian, u"meridian-ui"_s, u"vite"_s, u"meridian-oss"_s},
+        Seed{meridian, u"meridian-docs"_s, u"astro"_s, u"meridian-oss"_s},
+        Seed{meridian, u"meridian-cli"_s, std::nullopt, {}},
     };
     for (const Seed& seed : seeds) {
         DemoProject project{seed.account, m_sim.newProjectId(), seed.name, seed.org};
+        project.idle = seed.name == u"sandbox"_s;
         if (seed.name == u"recipe-box"_s || seed.name == u"docs"_s)
             project.provider = ApiSimulator::GitMeta::Provider::GitLab;
         else if (seed.name == u"status"_s)
@@ -137,14 +145,14 @@ void DemoService::seedAccount()
     }
 
     const qint64 now = m_sim.now();
-    const QStringList accounts{QString(), northwind, orbit};
+    const QStringList accounts{QString(), northwind, orbit, meridian};
     for (const QString& account : accounts)
         seedHistory(account, now);
 
     for (const QString& account : accounts) {
         std::vector<size_t> members;
         for (size_t i = 0; i < m_projects.size(); ++i) {
-            if (m_projects[i].account == account)
+            if (m_projects[i].account == account && !m_projects[i].idle)
                 members.push_back(i);
         }
         std::shuffle(members.begin(), members.end(), m_random);
@@ -161,7 +169,7 @@ void DemoService::seedHistory(const QString& account, qint64 now)
 {
     std::vector<size_t> members;
     for (size_t i = 0; i < m_projects.size(); ++i) {
-        if (m_projects[i].account == account)
+        if (m_projects[i].account == account && !m_projects[i].idle)
             members.push_back(i);
     }
     if (members.empty())

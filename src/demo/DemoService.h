@@ -35,12 +35,13 @@ struct DemoTiming
 };
 
 // A lively account served by the local API simulator on the real clock, for the demo mode: a user,
-// two teams, projects with days of history, and every minute or so a new deployment in one of the
+// three teams, projects with days of history (and one never deployed), and every minute or so a
+// new deployment in one of the
 // projects that queues, builds and ends ready or failed. Redeploys asked for through the API build
 // the same way. The account shows the service's untidy forms as a real one does: items with
 // readyState only, aliasAssigned as a time, true, false or null (older live ones keep theirs),
 // GitLab and Bitbucket meta, command-line meta, no meta, system creators, a staging target,
-// failures before upload, blocked and deleted items, addresses with the scope suffix, and a third
+// failures before upload, blocked and deleted items, addresses with the scope suffix, and a fourth
 // team in the limited form (two-factor authentication enforced) that nothing can be read for. Runs on the
 // thread that owns it, from its event loop.
 class DemoService : public QObject
@@ -80,6 +81,8 @@ private:
         QString org; // empty: deployed from the command line, without git meta
         simulator::ApiSimulator::GitMeta::Provider provider =
             simulator::ApiSimulator::GitMeta::Provider::GitHub;
+        // Never deployed: its list is empty.
+        bool idle = false;
     };
     struct Person
     {

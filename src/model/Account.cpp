@@ -22,6 +22,7 @@ Team Team::decode(ObjectReader& reader)
     team.id = reader.requiredString("id"_L1);
     team.slug = reader.requiredString("slug"_L1);
     team.name = displaytext::optionalOneLine(reader.optionalString("name"_L1));
+    team.limited = reader.optionalBoolean("limited"_L1).value_or(false);
     return team;
 }
 

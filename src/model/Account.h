@@ -36,11 +36,15 @@ struct Team
     Q_PROPERTY(QString id MEMBER id CONSTANT)
     Q_PROPERTY(QString slug MEMBER slug CONSTANT)
     Q_PROPERTY(QString name READ nameText CONSTANT)
+    Q_PROPERTY(bool limited MEMBER limited CONSTANT)
 
 public:
     QString id; // sent as "teamId"
     QString slug;
     std::optional<QString> name;
+    // Listed in the service's limited form: the token may not act for this team (two-factor
+    // authentication not met, or a token scoped elsewhere), so requests on its behalf are refused.
+    bool limited = false;
 
     [[nodiscard]] QString nameText() const { return name.value_or(QString()); }
 

@@ -1,6 +1,7 @@
 #include "api/VercelAPI.h"
 #include "components/IconFont.h"
 #include "components/InterfaceFont.h"
+#include "components/NativeMenu.h"
 #include "components/SoftwareRendering.h"
 #include "demo/DemoService.h"
 #include "shell/AppDelegate.h"
@@ -118,6 +119,7 @@ int main(int argc, char** argv)
     useSoftwareRendering();
     QApplication app(argc, argv);
     useInterfaceFont();
+    exposeOpenMenus();
     describeApplication();
     QGuiApplication::setDesktopFileName(u"com.quorvane.app"_s);
     QGuiApplication::setApplicationDisplayName(u"Quorvane"_s);

@@ -56,7 +56,9 @@ public:
         Team,
         Project,
         ProjectsV10,
-        Events
+        Events,
+        TeamUnversioned,
+        TeamsV1
     };
 
     // One route of the simulated service. Its table, routes(), is what requests are matched
@@ -110,6 +112,7 @@ public:
         QByteArray repeat; // endlessBody's piece sent again and again
         QList<std::pair<QByteArray, QByteArray>> headers; // added to respond's answer
         std::function<void(QJsonObject&)> mutate;
+        QString teamId; // empty: every request of the route; else only those with this teamId
 
         // Status, body and content type exactly as given (an empty content type sends none).
         static Fault respond(int status, QByteArray body,
@@ -142,6 +145,12 @@ public:
         Fault& times(int n)
         {
             remaining = n;
+            return *this;
+        }
+        // Only requests made for this team take it; the others are answered as usual.
+        Fault& forTeam(QString id)
+        {
+            teamId = std::move(id);
             return *this;
         }
         Fault& ignoringAuth()
@@ -441,14 +450,15 @@ private:
     [[nodiscard]] std::optional<Answer> checkToken(Route route, const LoggedRequest& request) const;
     [[nodiscard]] Scope scopeOf(const LoggedRequest& request, const QString& query) const;
     Answer answer(Route route, const LoggedRequest& request, const QString& path, const QString& query);
-    Answer listTeams() const;
+    // limit (1..100, default 20), since and until on the teams' creation times, newest first.
+    Answer listTeams(const QString& query) const;
     Answer listDeployments(const QString& account, const QString& query);
     Answer listProjects(const QString& account, const QString& query);
     Answer cancel(const QString& account, const QString& uid);
     Answer redeploy(const QString& account, const QByteArray& body);
     Answer getDeployment(const QString& account, const QString& idOrUrl);
     Answer deleteDeployment(const QString& account, const QString& id, const QString& query);
-    Answer getTeam(const LoggedRequest& request, const QString& teamId);
+    Answer getTeam(const LoggedRequest& request, const QString& idOrSlug);
     Answer getProject(const QString& account, const QString& idOrName);
     Answer listProjectsV10(const QString& account, const QString& query);
     Answer deploymentEvents(const QString& account, const QString& idOrUrl, const QString& query);

@@ -42,7 +42,9 @@ void ApiSimulator::addTeam(const QString& id, const QString& slug, const std::op
                            const QStringList& limitedBy, const QString& role)
 {
     syncClock();
-    m_teams.push_back({id, slug, name, m_now - 400LL * 24 * 3600 * 1000, limitedBy, role});
+    // Each team joined a day before the one added ahead of it, so newest first is the order added.
+    const qint64 created = m_now - (400LL + qint64(m_teams.size())) * 24 * 3600 * 1000;
+    m_teams.push_back({id, slug, name, created, limitedBy, role});
 }
 
 void ApiSimulator::addProject(const QString& accountId, const QString& id, const QString& name,
@@ -243,8 +245,11 @@ const std::vector<ApiSimulator::RouteSpec>& ApiSimulator::routes()
              a.json = QJsonObject{{u"user"_s, s.userJson()}};
              return a;
          }},
-        {Route::Teams, "GET"_L1, "/v2/teams"_L1, true, false, [](S s, C) { return s.listTeams(); }},
-        {Route::Team, "GET"_L1, "/v2/teams/{teamId}"_L1, true, false,
+        {Route::Teams, "GET"_L1, "/v2/teams"_L1, true, false, [](S s, C c) { return s.listTeams(c.query); }},
+        {Route::TeamsV1, "GET"_L1, "/v1/teams"_L1, true, false, [](S s, C c) { return s.listTeams(c.query); }},
+        {Route::Team, "GET"_L1, "/v2/teams/{idOrSlug}"_L1, true, false,
+         [](S s, C c) { return s.getTeam(c.request, c.segment); }},
+        {Route::TeamUnversioned, "GET"_L1, "/teams/{idOrSlug}"_L1, true, false,
          [](S s, C c) { return s.getTeam(c.request, c.segment); }},
         {Route::Projects, "GET"_L1, "/v9/projects"_L1, true, true,
          [](S s, C c) { return s.listProjects(c.account, c.query); }},
@@ -266,18 +271,6 @@ const std::vector<ApiSimulator::RouteSpec>& ApiSimulator::routes()
          [](S s, C c) { return s.deploymentEvents(c.account, c.segment, c.query); }},
     };
     return table;
-}
-
-ApiSimulator::Answer ApiSimulator::listTeams() const
-{
-    QJsonArray teams;
-    for (const Team& t : m_teams)
-        teams.append(teamJson(t));
-    Answer a;
-    a.json = QJsonObject{
-        {u"teams"_s, teams},
-        {u"pagination"_s, QJsonObject{{u"count"_s, teams.size()}, {u"next"_s, QJsonValue()}, {u"prev"_s, QJsonValue()}}}};
-    return a;
 }
 
 ApiSimulator::Answer ApiSimulator::answer(Route route, const LoggedRequest& request, const QString& path,
@@ -311,6 +304,41 @@ std::optional<qint64> integerParam(const QUrlQuery& q, const QString& key, qint6
 }
 
 } // namespace
+
+ApiSimulator::Answer ApiSimulator::listTeams(const QString& query) const
+{
+    const QUrlQuery q(query);
+    const std::optional<qint64> limit = integerParam(q, u"limit"_s, 20);
+    if (!limit || *limit < 1 || *limit > 100)
+        return envelope(400, u"bad_request"_s,
+                        u"Invalid request: `limit` must be an integer from 1 to 100."_s);
+    const std::optional<qint64> since = integerParam(q, u"since"_s, std::numeric_limits<qint64>::min());
+    const std::optional<qint64> until = integerParam(q, u"until"_s, std::numeric_limits<qint64>::max());
+    if (!since || !until)
+        return envelope(400, u"bad_request"_s, u"Invalid request: `since` and `until` must be numbers."_s);
+
+    // Teams are created apart (addTeam), so a creation time names one team and paging by it
+    // neither skips nor repeats.
+    std::vector<const Team*> all;
+    for (const Team& t : m_teams) {
+        if (t.createdAt >= *since && t.createdAt < *until)
+            all.push_back(&t);
+    }
+    std::stable_sort(all.begin(), all.end(), [](const Team* a, const Team* b) { return a->createdAt > b->createdAt; });
+    const auto pageSize = std::min<qsizetype>(qsizetype(all.size()), qsizetype(*limit));
+    QJsonArray teams;
+    for (qsizetype i = 0; i < pageSize; ++i)
+        teams.append(teamJson(*all[size_t(i)]));
+    const bool older = qsizetype(all.size()) > pageSize;
+    Answer a;
+    a.json = QJsonObject{
+        {u"teams"_s, teams},
+        {u"pagination"_s,
+         QJsonObject{{u"count"_s, pageSize},
+                     {u"next"_s, older ? QJsonValue(all[size_t(pageSize - 1)]->createdAt) : QJsonValue()},
+                     {u"prev"_s, pageSize > 0 ? QJsonValue(all.front()->createdAt) : QJsonValue()}}}};
+    return a;
+}
 
 ApiSimulator::Answer ApiSimulator::listDeployments(const QString& account, const QString& query)
 {
@@ -432,11 +460,17 @@ ApiSimulator::Answer ApiSimulator::deleteDeployment(const QString& account, cons
     return a;
 }
 
-ApiSimulator::Answer ApiSimulator::getTeam(const LoggedRequest& request, const QString& teamId)
+ApiSimulator::Answer ApiSimulator::getTeam(const LoggedRequest& request, const QString& idOrSlug)
 {
     const TokenInfo token = m_tokens.value(QString::fromUtf8(request.header("Authorization").mid(7)));
-    const Team* team = findTeam(teamId);
-    const bool allowed = team && (token.kind != TokenKind::Scoped || token.scopeTeamId == teamId);
+    const QString wanted = QUrl::fromPercentEncoding(idOrSlug.toUtf8());
+    const Team* team = findTeam(wanted);
+    if (!team) {
+        const auto it =
+            std::find_if(m_teams.begin(), m_teams.end(), [&](const Team& t) { return t.slug == wanted; });
+        team = it == m_teams.end() ? nullptr : &*it;
+    }
+    const bool allowed = team && (token.kind != TokenKind::Scoped || token.scopeTeamId == team->id);
     if (!allowed)
         return envelope(403, u"forbidden"_s, u"You don't have permission to access this resource."_s);
     Answer a;

@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QUrlQuery>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -465,7 +466,12 @@ void ApiSimulator::handle(const LoggedRequest& received, QTcpSocket* socket)
         }
     }
     std::optional<Fault> fault;
-    if (auto it = m_faults.find(*route); it != m_faults.end() && (!tokenError || it->second.skipAuth)) {
+    const auto forThisTeam = [&](const Fault& f) {
+        return f.teamId.isEmpty() ||
+               QUrlQuery(QUrl::fromEncoded(request.target.toUtf8()).query()).queryItemValue(u"teamId"_s) == f.teamId;
+    };
+    if (auto it = m_faults.find(*route);
+        it != m_faults.end() && (!tokenError || it->second.skipAuth) && forThisTeam(it->second)) {
         fault = it->second;
         if (it->second.remaining > 0 && --it->second.remaining == 0)
             m_faults.erase(it);
@@ -546,7 +552,7 @@ std::optional<ApiSimulator::Answer> ApiSimulator::checkToken(Route route, const 
     const auto it = m_tokens.constFind(QString::fromUtf8(auth.mid(7)));
     if (it == m_tokens.constEnd() || it->kind == TokenKind::Revoked)
         return refused();
-    if (it->kind == TokenKind::Scoped && (route == Route::User || route == Route::Teams))
+    if (it->kind == TokenKind::Scoped && (route == Route::User || route == Route::Teams || route == Route::TeamsV1))
         return envelope(403, u"forbidden"_s, u"You don't have permission to access this resource."_s);
     return std::nullopt;
 }

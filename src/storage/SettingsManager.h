@@ -39,6 +39,10 @@ enum class TrayIconColor
     X(bool, notifyOnFailure, NotifyOnFailure, true, Notify)                                            \
     /* The tray icon takes the colour of the newest deployment's state. */                             \
     X(bool, dynamicMenuBarIcon, DynamicMenuBarIcon, true, Redraw)                                      \
+    /* The icon and the notifications cover every team, whichever the list shows. */                  \
+    X(bool, watchEveryTeam, WatchEveryTeam, false, Notify)                                             \
+    /* "All Teams" is the team chosen: the next start shows it again. */                               \
+    X(bool, showAllTeams, ShowAllTeams, false, Notify)                                                 \
     /* Seconds between refreshes as stored; the refresh runs on its own period. */                     \
     X(double, refreshInterval, RefreshInterval, 10.0, AtStart)                                         \
     /* The plain tray icon's colour: "auto", "light" (a white icon) or "dark" (a black one). */        \

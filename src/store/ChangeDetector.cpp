@@ -3,6 +3,8 @@
 #include "storage/SettingsManager.h"
 #include "store/NotificationManager.h"
 
+using namespace Qt::StringLiterals;
+
 namespace quorvane {
 
 ChangeDetector::ChangeDetector(SettingsManager& settings, NotificationManager& notifications)
@@ -18,6 +20,9 @@ void ChangeDetector::detect(const QList<Deployment>& page)
                 std::optional<QString> message;
                 if (deployment.meta) {
                     message = deployment.meta->githubCommitMessage;
+                }
+                if (!m_label.isEmpty()) {
+                    message = m_label + u": "_s + NotificationManager::bodyText(deployment.name, message);
                 }
                 std::optional<QString> url;
                 if (!deployment.url.isEmpty()) {

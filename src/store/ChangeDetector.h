@@ -23,6 +23,8 @@ public:
     void detect(const QList<Deployment>& page);
     // Deployments the service reports deleted are not followed any more.
     void forget(const QList<Deployment>& deleted);
+    // The team a notification names, before its text; empty names none.
+    void setLabel(QString label) { m_label = std::move(label); }
     // At sign-out only: a team or project change keeps what was seen.
     void clear() { m_previousStates.clear(); }
 
@@ -33,6 +35,7 @@ private:
     SettingsManager& m_settings;
     NotificationManager& m_notifications;
     QHash<QString, DeploymentState> m_previousStates;
+    QString m_label;
 };
 
 } // namespace quorvane

@@ -40,8 +40,15 @@ DeploymentStore::DeploymentStore(VercelAPI& api, KeychainManager& keychain,
           if (store) {
               store->tick();
           }
-      })
+      }),
+      m_settings(settings), m_watch(api, settings, notifications), m_everyScope(api, settings, notifications)
 {
+    connect(&m_everyScope, &ScopeWatch::changed, this, &DeploymentStore::updateMerged);
+    connect(&m_settings, &SettingsManager::watchEveryTeamChanged, this, &DeploymentStore::updateWatch);
+    connect(&m_account, &AccountSession::teamsChanged, this, &DeploymentStore::updateWatch);
+    connect(&m_account, &AccountSession::isAuthenticatedChanged, this, &DeploymentStore::updateWatch);
+    connect(this, &DeploymentStore::shownScopeChanged, this, &DeploymentStore::updateWatch);
+    connect(&m_watch, &ScopeWatch::changed, this, &DeploymentStore::updateMenuBarState);
     connect(&m_account, &AccountSession::isAuthenticatedChanged, this, &DeploymentStore::isAuthenticatedChanged);
     connect(&m_account, &AccountSession::isWaitingForKeychainChanged, this,
             &DeploymentStore::isWaitingForKeychainChanged);
@@ -137,6 +144,10 @@ QCoro::Task<> DeploymentStore::start()
     const bool signedIn = co_await m_account.start();
     if (signedIn) {
         co_await loadInitialData();
+        // Like the stored team, "All Teams" chosen last time is shown again.
+        if (m_settings.showAllTeams() && isAuthenticated() && !teams().isEmpty()) {
+            selectAllTeams();
+        }
     }
 }
 
@@ -205,6 +216,8 @@ QCoro::Task<bool> DeploymentStore::signIn(QString token)
 
 void DeploymentStore::signOut()
 {
+    m_settings.setShowAllTeams(false);
+    leaveAllTeams();
     m_schedule.stop();
     spawn(m_account.signOut());
     setSelectedTeam(std::nullopt);
@@ -243,6 +256,10 @@ void DeploymentStore::handleLateError(const ClientError& error)
 
 std::optional<Scope> DeploymentStore::scopeOf(const QString& uid) const
 {
+    if (isAllTeams()) {
+        const auto it = m_mergedScopes.constFind(uid);
+        return it == m_mergedScopes.constEnd() ? std::nullopt : std::optional<Scope>(*it);
+    }
     if (m_feed->contains(uid)) {
         return m_feed->scope();
     }
@@ -287,6 +304,8 @@ void DeploymentStore::showFeed(Scope scope)
 
 void DeploymentStore::selectTeam(std::optional<Team> team)
 {
+    m_settings.setShowAllTeams(false);
+    leaveAllTeams();
     std::optional<QString> teamId = idOf(team);
     setSelectedTeam(std::move(team));
     setSelectedProject(std::nullopt);
@@ -376,6 +395,10 @@ QCoro::Task<> DeploymentStore::loadDeployments()
 
 QCoro::Task<> DeploymentStore::loadMore()
 {
+    if (isAllTeams()) {
+        co_await loadMoreMerged();
+        co_return;
+    }
     const AnswerGuard::Ticket session = m_account.ticket();
     const std::shared_ptr<DeploymentFeed> feed = m_feed;
     const DeploymentFeed::Outcome outcome = co_await feed->loadMore();
@@ -400,10 +423,17 @@ void DeploymentStore::updateProductionDeploymentIds()
     QSet<QString> result;
     QSet<QString> seenProjects;
     for (const Deployment& deployment : deployments()) {
-        if (!deployment.isLiveProduction() || seenProjects.contains(deployment.name)) {
+        if (!deployment.isLiveProduction()) {
             continue;
         }
-        seenProjects.insert(deployment.name);
+        // Under "All Teams" two teams may each have a project of that name.
+        const QString project = isAllTeams()
+                                    ? scopeOf(deployment.uid).value_or(Scope{}).teamId.value_or(QString()) + u'/' + deployment.name
+                                    : deployment.name;
+        if (seenProjects.contains(project)) {
+            continue;
+        }
+        seenProjects.insert(project);
         result.insert(deployment.uid);
     }
     setCurrentProductionDeploymentIds(std::move(result));
@@ -411,14 +441,57 @@ void DeploymentStore::updateProductionDeploymentIds()
 
 void DeploymentStore::updateMenuBarState()
 {
-    m_menuBar.post(deployments());
+    if (isAllTeams() && m_settings.watchEveryTeam()) {
+        m_menuBar.post(m_everyScope.iconState());
+        return;
+    }
+    if (!m_watch.isRunning()) {
+        m_menuBar.post(deployments());
+        return;
+    }
+    const MenuBarIconState shown = MenuBarStatus::stateFor(deployments());
+    const MenuBarIconState others = m_watch.iconState();
+    const auto worst = [](MenuBarIconState a, MenuBarIconState b) {
+        if (a == MenuBarIconState::Error || b == MenuBarIconState::Error)
+            return MenuBarIconState::Error;
+        return a == MenuBarIconState::Building || b == MenuBarIconState::Building ? MenuBarIconState::Building
+                                                                                  : MenuBarIconState::Normal;
+    };
+    m_menuBar.post(worst(shown, others));
+}
+
+void DeploymentStore::updateWatch()
+{
+    if (!m_settings.watchEveryTeam() || !isAuthenticated() || isScopedToken() || isAllTeams()) {
+        if (m_watch.isRunning()) {
+            m_watch.stop();
+            m_watch.setScopes({});
+            updateMenuBarState();
+        }
+        return;
+    }
+    // The shown scope has its own feed, on the period of one scope; the watch has the others.
+    QList<ScopeWatch::Watched> others;
+    if (shownScope() != Scope{})
+        others.append({Scope{}, QStringLiteral("Personal")});
+    for (const Team& team : teams()) {
+        const Scope scope{team.id};
+        if (scope != shownScope())
+            others.append({scope, team.nameText().isEmpty() ? team.slug : team.nameText()});
+    }
+    m_watch.setScopes(others);
+    if (!m_watch.isRunning())
+        m_watch.start();
 }
 
 // ---- refresh ----
 
 QCoro::Task<> DeploymentStore::refresh()
 {
-    if (m_account.isLoaded()) {
+    if (m_account.isLoaded() && isAllTeams()) {
+        // The scopes take their turns on their own; a refresh asks whichever is due.
+        m_everyScope.fire();
+    } else if (m_account.isLoaded()) {
         co_await loadDeployments();
     } else if (!m_isLoading) {
         co_await loadInitialData();

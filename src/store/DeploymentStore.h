@@ -10,6 +10,7 @@
 #include "store/DeploymentFeed.h"
 #include "store/MenuBarStatus.h"
 #include "store/RefreshSchedule.h"
+#include "store/ScopeWatch.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -79,6 +80,10 @@ class DeploymentStore : public QObject
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     // The chosen team and project have asked for their first page and had no answer yet.
     Q_PROPERTY(bool isAwaitingFirstPage READ isAwaitingFirstPage NOTIFY isAwaitingFirstPageChanged)
+    // "All Teams" is chosen: deployments is every scope's list merged, newest first.
+    Q_PROPERTY(bool isAllTeams READ isAllTeams NOTIFY isAllTeamsChanged)
+    // The teams "All Teams" leaves out because they refuse the token, by name; empty when none.
+    Q_PROPERTY(QStringList refusedTeams READ refusedTeams NOTIFY isAllTeamsChanged)
     // Message of the last failure; empty when there is none.
     Q_PROPERTY(QString error READ qmlError NOTIFY errorChanged)
     // Why the user was signed out without asking, for the sign-in page; empty when not.
@@ -113,12 +118,22 @@ public:
     [[nodiscard]] const std::optional<Team>& selectedTeam() const { return m_selectedTeam; }
     [[nodiscard]] const QList<Project>& projects() const { return m_projects; }
     [[nodiscard]] const std::optional<Project>& selectedProject() const { return m_selectedProject; }
-    [[nodiscard]] const QList<Deployment>& deployments() const { return m_feed->deployments(); }
-    [[nodiscard]] std::optional<qint64> nextPage() const { return m_feed->nextPage(); }
-    [[nodiscard]] bool isLoadingMore() const { return m_feed->isLoadingMore(); }
-    [[nodiscard]] bool loadMoreFailed() const { return m_feed->loadMoreFailed(); }
+    [[nodiscard]] const QList<Deployment>& deployments() const
+    {
+        return isAllTeams() ? m_merged : m_feed->deployments();
+    }
+    [[nodiscard]] std::optional<qint64> nextPage() const;
+    [[nodiscard]] bool isLoadingMore() const { return isAllTeams() ? m_isLoadingMoreMerged : m_feed->isLoadingMore(); }
+    [[nodiscard]] bool loadMoreFailed() const { return !isAllTeams() && m_feed->loadMoreFailed(); }
     [[nodiscard]] bool isLoading() const { return m_isLoading; }
-    [[nodiscard]] bool isAwaitingFirstPage() const { return m_feed->isAwaitingFirstPage(); }
+    [[nodiscard]] bool isAwaitingFirstPage() const
+    {
+        return isAllTeams() ? m_merged.isEmpty() && m_everyScope.pendingTasks() > 0 : m_feed->isAwaitingFirstPage();
+    }
+    [[nodiscard]] bool isAllTeams() const { return m_everyScope.isRunning(); }
+    [[nodiscard]] QStringList refusedTeams() const;
+    // The team a shown deployment belongs to, for its row while "All Teams" is chosen; else empty.
+    Q_INVOKABLE [[nodiscard]] QString teamLabelOf(const QString& uid) const;
     [[nodiscard]] const std::optional<QString>& error() const { return m_error; }
     [[nodiscard]] const std::optional<QString>& signedOutReason() const { return m_signedOutReason; }
     [[nodiscard]] const QSet<QString>& currentProductionDeploymentIds() const
@@ -140,6 +155,10 @@ public:
     [[nodiscard]] std::optional<Scope> scopeOf(const QString& uid) const;
 
     [[nodiscard]] VercelAPI& api() const { return m_api; }
+    // The other scopes watched while watchEveryTeam is on: for the icon and the notifications.
+    [[nodiscard]] ScopeWatch& watch() { return m_watch; }
+    // Every scope while "All Teams" is chosen.
+    [[nodiscard]] ScopeWatch& allTeamsWatch() { return m_everyScope; }
 
     [[nodiscard]] QVariant qmlCurrentUser() const;
     [[nodiscard]] QVariantList qmlTeams() const;
@@ -179,6 +198,8 @@ public:
     // The same for QML, which holds records only as copies: the id of one of teams() or projects(),
     // empty for none. An id that is not among them changes nothing and answers false.
     Q_INVOKABLE bool selectTeam(const QString& teamId);
+    // Every scope at once, merged; any selectTeam() leaves it.
+    Q_INVOKABLE void selectAllTeams();
     Q_INVOKABLE bool selectProject(const QString& projectId);
 
     QCoro::Task<> loadProjects();
@@ -208,8 +229,12 @@ public:
     }
 
     // For tests and benchmarks only.
-    // Background tasks (start-up, team and project changes, timer ticks) that have not finished.
-    [[nodiscard]] int pendingTasks() const { return m_pendingTasks; }
+    // Background tasks (start-up, team and project changes, timer ticks, the watches' requests)
+    // that have not finished.
+    [[nodiscard]] int pendingTasks() const
+    {
+        return m_pendingTasks + m_watch.pendingTasks() + m_everyScope.pendingTasks();
+    }
     // The running refresh timer, or null while there is none.
     [[nodiscard]] const QTimer* refreshTimer() const { return m_schedule.timer(); }
     // Runs what a tick of the refresh timer runs, without waiting for it.
@@ -244,6 +269,7 @@ Q_SIGNALS:
     void currentProductionDeploymentIdsChanged();
     // shownScope() changed: actions on deployments of the earlier scope are no longer offered.
     void shownScopeChanged();
+    void isAllTeamsChanged();
 
 private:
     QCoro::Task<> start();
@@ -255,6 +281,13 @@ private:
     void showFeed(Scope scope);
     void spawn(QCoro::Task<> task);
     QCoro::Task<> track(QCoro::Task<> task);
+    // Watches every scope but the shown one while the preference is on and a user is signed in.
+    void updateWatch();
+    // The scopes "All Teams" merges: the personal account, then every team.
+    [[nodiscard]] QList<ScopeWatch::Watched> everyScope() const;
+    void leaveAllTeams();
+    void updateMerged();
+    QCoro::Task<> loadMoreMerged();
     // A failure of a request whose answer is no longer current: only what concerns the whole
     // session (a refused token, a wait the service asks for) still counts.
     void handleLateError(const ClientError& error);
@@ -315,6 +348,13 @@ private:
     mutable int m_deploymentListReads = 0;
 
     RefreshSchedule m_schedule;
+    SettingsManager& m_settings;
+    ScopeWatch m_watch;
+    // "All Teams": every scope, its merged list and the scope of each of its rows.
+    ScopeWatch m_everyScope;
+    QList<Deployment> m_merged;
+    QHash<QString, Scope> m_mergedScopes;
+    bool m_isLoadingMoreMerged = false;
     int m_pendingTasks = 0;
 };
 

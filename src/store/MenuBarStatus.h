@@ -21,6 +21,7 @@ public:
     {
         m_messages.postDeploymentStatusChanged(stateFor(deployments));
     }
+    void post(MenuBarIconState state) { m_messages.postDeploymentStatusChanged(state); }
 
 private:
     MessageCenter& m_messages;

@@ -1,5 +1,6 @@
 #include "components/Appearance.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QObject>
@@ -49,6 +50,33 @@ public:
         }
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
         QCoreApplication::sendEvent(item->window(), &release);
+    }
+
+    // The item as assistive technology reads it: name, description, disabled, busy and actions.
+    Q_INVOKABLE QVariantMap accessible(QQuickItem* item)
+    {
+        QAccessibleInterface* iface = item != nullptr ? QAccessible::queryAccessibleInterface(item) : nullptr;
+        if (iface == nullptr) {
+            return {};
+        }
+        const QAccessible::State state = iface->state();
+        QVariantMap read{{u"name"_s, iface->text(QAccessible::Name)},
+                         {u"description"_s, iface->text(QAccessible::Description)},
+                         {u"disabled"_s, bool(state.disabled)},
+                         {u"busy"_s, bool(state.busy)}};
+        if (QAccessibleActionInterface* actions = iface->actionInterface()) {
+            read.insert(u"actions"_s, actions->actionNames());
+        }
+        return read;
+    }
+
+    // Runs the action as assistive technology asks for it.
+    Q_INVOKABLE void doAction(QQuickItem* item, const QString& name)
+    {
+        QAccessibleInterface* iface = item != nullptr ? QAccessible::queryAccessibleInterface(item) : nullptr;
+        if (iface != nullptr && iface->actionInterface() != nullptr) {
+            iface->actionInterface()->doAction(name);
+        }
     }
 
 public Q_SLOTS:

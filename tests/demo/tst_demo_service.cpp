@@ -206,8 +206,8 @@ private Q_SLOTS:
 
         auto teams = run(api->fetchTeams());
         QVERIFY2(teams, qPrintable(describe(teams)));
-        QCOMPARE(teams->size(), 3);
-        QCOMPARE(accounts.size(), 3);
+        QCOMPARE(teams->size(), 4);
+        QCOMPARE(accounts.size(), 4);
         for (const Team& team : *teams) {
             QVERIFY(!team.nameText().isEmpty());
             QVERIFY(!team.slug.isEmpty());
@@ -338,9 +338,17 @@ private Q_SLOTS:
             QVERIFY(useAccount(account));
             auto projects = run(api->fetchProjects(100));
             QVERIFY2(projects, qPrintable(describe(projects)));
-            QCOMPARE(byProject.size(), projects->size());
+            // Every project has a history but the one never deployed (the empty list).
+            const auto idle = std::count_if(projects->begin(), projects->end(),
+                                            [](const Project& p) { return p.name == u"sandbox"_s; });
+            QCOMPARE(idle, account.isEmpty() ? 1 : 0);
+            QCOMPARE(byProject.size(), projects->size() - idle);
             for (const Project& project : *projects) {
                 const QList<Deployment>& list = byProject.value(project.name);
+                if (project.name == u"sandbox"_s) {
+                    QVERIFY(list.isEmpty());
+                    continue;
+                }
                 const auto newestProduction = std::find_if(list.begin(), list.end(), [](const Deployment& d) {
                     return d.target == u"production"_s;
                 });
@@ -479,14 +487,16 @@ private Q_SLOTS:
         sorted.sort();
         QCOMPARE(sorted, finals);
 
-        // The new deployments take the projects in turn.
+        // The new deployments take the projects in turn, all but the one never deployed.
         int projectCount = 0;
         for (const QString& account : std::as_const(accounts)) {
             QVERIFY(useAccount(account));
             auto list = run(api->fetchProjects(100));
             QVERIFY2(list, qPrintable(describe(list)));
-            projectCount += int(list->size());
+            projectCount += int(std::count_if(list->begin(), list->end(),
+                                              [](const Project& p) { return p.name != u"sandbox"_s; }));
         }
+        QVERIFY(!projects.contains(u"sandbox"_s));
         QCOMPARE(projects.size(), projectCount);
     }
 

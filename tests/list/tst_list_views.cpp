@@ -13,6 +13,7 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QSet>
 #include <QUrl>
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtQuickTest/quicktest.h>
@@ -56,6 +57,7 @@ public:
     // A fresh simulator account; the previous one and its store go.
     Q_INVOKABLE void reset()
     {
+        m_teams.clear();
         m_fixture.reset();
         m_fixture = std::make_unique<ListFixture>();
         m_opened.clear();
@@ -157,6 +159,31 @@ public:
         }
         return false;
     }
+    // A team of that id (added when new, limited when asked) and, unless limited, one ready deployment
+    // of it ageMs old; returns its uid.
+    Q_INVOKABLE QString addTeamDeployment(const QString& teamId, const QString& name, double ageMs, bool limited)
+    {
+        auto& sim = m_fixture->sim;
+        if (!m_teams.contains(teamId)) {
+            m_teams.insert(teamId);
+            sim.addTeam(teamId, teamId.mid(5), name, limited ? QStringList{u"mfa"_s} : QStringList{});
+            sim.addProject(teamId, u"prj_"_s + teamId, u"shop"_s);
+        }
+        if (limited)
+            return {};
+        quorvane::simulator::ApiSimulator::DeploymentSpec spec;
+        spec.account = teamId;
+        spec.projectId = u"prj_"_s + teamId;
+        spec.created = sim.now() - qint64(ageMs);
+        return sim.addDeployment(spec);
+    }
+    Q_INVOKABLE void selectAllTeams() { m_fixture->store->selectAllTeams(); }
+    // Where to save a scene's pixels for a look: $QUORVANE_SCREENSHOTS/<name>.png; empty when unset.
+    Q_INVOKABLE QString screenshotPath(const QString& name) const
+    {
+        const QString dir = qEnvironmentVariable("QUORVANE_SCREENSHOTS");
+        return dir.isEmpty() ? QString() : dir + u'/' + name + u".png"_s;
+    }
     Q_INVOKABLE void release() { m_fixture->sim.releaseHeld(); }
     Q_INVOKABLE int held() const { return m_fixture->sim.heldCount(); }
     Q_INVOKABLE int deploymentRequests() const
@@ -237,6 +264,7 @@ private:
     std::unique_ptr<QApplication> m_app;
     std::unique_ptr<ListFixture> m_fixture;
     QStringList m_opened;
+    QSet<QString> m_teams;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(tst_list_views, Harness)

@@ -324,6 +324,15 @@ private Q_SLOTS:
         auto teams = TeamsResponse::fromJson(R"({"teams":[]})");
         QVERIFY(teams);
         QVERIFY(teams->teams.isEmpty());
+        // limited: absent or null is the full form; a limited team differs from the same team in full.
+        teams = TeamsResponse::fromJson(R"({"teams":[{"id":"t","slug":"s"},{"id":"t","slug":"s","limited":null},
+            {"id":"t","slug":"s","limited":true},{"id":"t","slug":"s","limited":false}]})");
+        QVERIFY2(teams, qPrintable(failureOf(teams)));
+        QCOMPARE(teams->teams.size(), 4);
+        QVERIFY(!teams->teams[0].limited && !teams->teams[1].limited && !teams->teams[3].limited);
+        QVERIFY(teams->teams[2].limited);
+        QVERIFY(teams->teams[0] != teams->teams[2]);
+        QCOMPARE(qHash(teams->teams[0]), qHash(teams->teams[2]));
 
         auto projects = ProjectsResponse::fromJson(R"({"projects":[
             {"id":"p1","name":"web"},
@@ -356,6 +365,9 @@ private Q_SLOTS:
                                   << u"teams: expected an array, key is missing"_s;
         QTest::newRow("team without slug") << QByteArray("teams") << QByteArray(R"({"teams":[{"id":"t1"}]})")
                                            << u"teams[0].slug: expected a string, key is missing"_s;
+        QTest::newRow("limited as text") << QByteArray("teams")
+                                         << QByteArray(R"({"teams":[{"id":"t1","slug":"s","limited":"yes"}]})")
+                                         << u"teams[0].limited: expected a boolean, found a string"_s;
         QTest::newRow("updatedAt text") << QByteArray("projects")
                                         << QByteArray(R"({"projects":[{"id":"p","name":"n","updatedAt":"today"}]})")
                                         << u"projects[0].updatedAt: expected an integer, found a string"_s;
@@ -446,8 +458,8 @@ private Q_SLOTS:
         auto teams = TeamsResponse::fromJson(referenceSample(u"reference-teams.json"_s));
         QVERIFY2(teams, qPrintable(failureOf(teams)));
         QCOMPARE(teams->teams,
-                 (QList<Team>{{u"team_nllPyCtREAqxxdyFKbbMDlxd"_s, u"my-team"_s, u"My Team"_s},
-                              {u"team_3b4Wq8TjZ2mQ9xVh7KcRs1nD"_s, u"saml-team"_s, std::nullopt}}));
+                 (QList<Team>{{u"team_nllPyCtREAqxxdyFKbbMDlxd"_s, u"my-team"_s, u"My Team"_s, false},
+                              {u"team_3b4Wq8TjZ2mQ9xVh7KcRs1nD"_s, u"saml-team"_s, std::nullopt, true}}));
         QCOMPARE(teams->teams[1].nameText(), QString());
         QCOMPARE(teams->pagination, (Pagination{2, std::nullopt, std::nullopt}));
 

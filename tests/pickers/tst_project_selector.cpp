@@ -215,7 +215,7 @@ private Q_SLOTS:
 
         QMenu* menu = openMenu(team);
         QVERIFY(menu);
-        QCOMPARE(lines(*menu), u"Personal Account|-|Acme Inc.|nightly-labs"_s);
+        QCOMPARE(lines(*menu), u"All Teams|Personal Account|-|Acme Inc.|nightly-labs"_s);
         menu->close();
 
         QStringList projectNames;
@@ -239,6 +239,30 @@ private Q_SLOTS:
         QCOMPARE(choiceOf(project), f.store->projects().at(0).name);
     }
 
+    // A team the token may not act for is marked in the menu, in the trailing column, and stays
+    // choosable; a full team is not marked. "All Teams" leaves the marked one out.
+    void limitedTeamMarked()
+    {
+        PickerFixture f([](ApiSimulator& sim) {
+            sim.seedSample();
+            sim.addTeam(u"team_guarded"_s, u"guarded"_s, u"Guarded & Co"_s, {u"mfa"_s}, u"MEMBER"_s);
+        });
+        QVERIFY(f.settle());
+        QQuickItem* bar = f.showBar();
+        QVERIFY(bar);
+        QMenu* menu = openMenu(pill(bar, u"teamPicker"_s));
+        QVERIFY(menu);
+        QCOMPARE(lines(*menu), u"All Teams|Personal Account|-|Acme Inc.|nightly-labs|Guarded & Co\tLimited"_s);
+        QAction* guarded = entry(menu, u"Guarded & Co\tLimited"_s);
+        QVERIFY(guarded && guarded->isEnabled());
+        QCOMPARE(guarded->text(), u"Guarded && Co\tLimited"_s);
+        // "All Teams", first, merges every team the token may read; the pill says so.
+        QVERIFY(choose(menu, u"All Teams"_s));
+        QTRY_VERIFY(f.store->isAllTeams());
+        QTRY_COMPARE(choiceOf(pill(bar, u"teamPicker"_s)), u"All Teams"_s);
+        QTRY_COMPARE(f.store->refusedTeams(), QStringList{u"Guarded & Co"_s});
+    }
+
     // A bar made before the store has loaded anything lists what arrives later, and the projects
     // of a team chosen afterwards: its menus follow every list the store assigns.
     void menusFollowTheStore()
@@ -253,7 +277,7 @@ private Q_SLOTS:
         QVERIFY(team->isVisible());
         QMenu* menu = openMenu(team);
         QVERIFY(menu);
-        QCOMPARE(lines(*menu), u"Personal Account|-|Acme Inc.|nightly-labs"_s);
+        QCOMPARE(lines(*menu), u"All Teams|Personal Account|-|Acme Inc.|nightly-labs"_s);
         menu->close();
 
         const auto names = [&f] {

@@ -175,14 +175,15 @@ private Q_SLOTS:
         scene->grab(u"settings-scoped-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
     }
 
-    // The Team card's menu lists the personal account, then every team by name or slug, checks the
-    // current one, and switches the account.
+    // The Team card's menu lists the personal account, then every team by name or slug (a limited
+    // one marked), checks the current one, and switches the account.
     void teamMenu()
     {
         f->sim.addTeam(u"team_acme000000000000000000"_s, u"acme"_s, u"Acme Inc"_s);
         f->sim.addTeam(u"team_bare000000000000000000"_s, u"bare-slug"_s);
+        f->sim.addTeam(u"team_mfa0000000000000000000"_s, u"guarded"_s, u"Guarded"_s, {u"mfa"_s}, u"MEMBER"_s);
         DeploymentStore& store = openSignedIn();
-        QCOMPARE(store.teams().size(), 2);
+        QCOMPARE(store.teams().size(), 3);
         QQuickItem* dropdown = item(u"teamMenu"_s);
         QCOMPARE(dropdown->size(), dropdown->parentItem()->size());
         auto* menu = dropdown->findChild<NativeMenu*>();
@@ -191,8 +192,9 @@ private Q_SLOTS:
         click(u"teamMenu"_s);
         QTRY_VERIFY(menu->isOpen());
         QMenu* shown = menu->lastMenuForTesting();
-        QCOMPARE(lines(shown), (QStringList{u"*Personal account"_s, u"-"_s, u"Acme Inc"_s, u"bare-slug"_s}));
-        QAction* bare = shown->actions().at(3);
+        QCOMPARE(lines(shown), (QStringList{u"All Teams"_s, u"*Personal account"_s, u"-"_s, u"Acme Inc"_s, u"bare-slug"_s,
+                                            u"Guarded\tLimited"_s}));
+        QAction* bare = shown->actions().at(4);
         QTest::mouseClick(shown, Qt::LeftButton, {}, shown->actionGeometry(bare).center());
         QTRY_VERIFY(!menu->isOpen());
         QTRY_VERIFY(store.selectedTeam().has_value());
@@ -203,10 +205,32 @@ private Q_SLOTS:
         click(u"teamMenu"_s);
         QTRY_VERIFY(menu->isOpen());
         shown = menu->lastMenuForTesting();
-        QCOMPARE(lines(shown), (QStringList{u"Personal account"_s, u"-"_s, u"Acme Inc"_s, u"*bare-slug"_s}));
-        QTest::mouseClick(shown, Qt::LeftButton, {}, shown->actionGeometry(shown->actions().at(0)).center());
+        QCOMPARE(lines(shown), (QStringList{u"All Teams"_s, u"Personal account"_s, u"-"_s, u"Acme Inc"_s, u"*bare-slug"_s,
+                                            u"Guarded\tLimited"_s}));
+        QTest::mouseClick(shown, Qt::LeftButton, {}, shown->actionGeometry(shown->actions().at(1)).center());
         QTRY_VERIFY(!store.selectedTeam().has_value());
         QTRY_COMPARE(text(u"teamChoice"_s), u"Personal account"_s);
+    }
+
+    // "Watch every team" shows once the user has a team, off at first, and keeps what it is switched to.
+    void watchEveryTeamSwitch()
+    {
+        f->sim.addTeam(u"team_acme000000000000000000"_s, u"acme"_s, u"Acme Inc"_s);
+        DeploymentStore& store = openSignedIn();
+        QTRY_VERIFY(ScreenScene::shown(item(u"watchEveryTeam"_s)));
+        QCOMPARE(item(u"watchEveryTeam"_s)->property("title").toString(), u"Watch every team"_s);
+        QVERIFY(!item(u"watchEveryTeamSwitch"_s)->property("checked").toBool());
+        QVERIFY(!store.watch().isRunning());
+        click(u"watchEveryTeamSwitch"_s);
+        QVERIFY(f->settings->watchEveryTeam());
+        QTRY_VERIFY(item(u"watchEveryTeamSwitch"_s)->property("checked").toBool());
+        QVERIFY(store.watch().isRunning());
+        QSettings stored(f->settings->fileName(), QSettings::IniFormat);
+        QCOMPARE(stored.value(u"watchEveryTeam"_s).toBool(), true);
+        scene->grab(u"settings-watch-every-team"_s);
+        click(u"watchEveryTeamSwitch"_s);
+        QVERIFY(!f->settings->watchEveryTeam());
+        QVERIFY(!store.watch().isRunning());
     }
 
     // Turning notifications off takes both kind switches and their dividers away at once, and
@@ -406,6 +430,11 @@ private Q_SLOTS:
         QVERIFY(f->settle());
         QCOMPARE(f->secrets->has(QString(KeychainManager::tokenKey)), !signsOut);
         if (!signsOut) {
+            // The keyboard is back on the button that asked, not on the window's root item, which
+            // would leave Escape to close the popup.
+            QQuickItem* focused = scene->window().activeFocusItem();
+            QVERIFY2(focused != nullptr && focused->objectName() == u"signOutButton"_s,
+                     qPrintable(focused != nullptr ? focused->objectName() : u"nothing"_s));
             // It opens again.
             click(u"signOutButton"_s);
             QTRY_VERIFY(findDialog() && findDialog()->property("visible").toBool());

@@ -119,6 +119,9 @@ FocusScope {
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "No deployments"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+            Accessible.ignored: InView.hidden
             font.pixelSize: 13
             font.weight: Font.Medium
             color: Theme.primaryText
@@ -128,6 +131,9 @@ FocusScope {
             anchors.horizontalCenter: parent.horizontalCenter
             visible: !!root.store.selectedProject
             text: "for this project"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+            Accessible.ignored: InView.hidden
             font.pixelSize: 11
             color: Theme.tertiaryText
         }
@@ -149,6 +155,10 @@ FocusScope {
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Couldn't load deployments"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+            Accessible.description: root.store.error
+            Accessible.ignored: InView.hidden
             font.pixelSize: 13
             font.weight: Font.Medium
             color: Theme.primaryText
@@ -213,11 +223,31 @@ FocusScope {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: root.store.error
+                Accessible.ignored: InView.hidden
                 elide: Text.ElideRight
                 font.pixelSize: 11
                 color: Theme.errorRed
             }
         }
+    }
+
+    // The teams "All Teams" leaves out because they refuse the token: a note, not an error.
+    Text {
+        id: refusedNote
+
+        objectName: "refusedNote"
+        anchors { left: parent.left; right: parent.right; top: banner.bottom; leftMargin: 16; rightMargin: 16 }
+        visible: root.shownState === "list" && root.store.isAllTeams && root.store.refusedTeams.length > 0
+        height: visible ? implicitHeight + 12 : 0
+        verticalAlignment: Text.AlignVCenter
+        text: "Not shown: " + root.store.refusedTeams.join(", ") + " (no access)"
+        textFormat: Text.PlainText
+        maximumLineCount: 1
+        elide: Text.ElideRight
+        font.pixelSize: 10
+        color: Theme.tertiaryText
     }
 
     // Until a row is picked the ring goes round the rows together.
@@ -235,7 +265,7 @@ FocusScope {
         Accessible.role: Accessible.List
         Accessible.ignored: InView.hidden
         Accessible.name: "Deployments"
-        anchors { left: parent.left; right: parent.right; top: banner.bottom; bottom: parent.bottom }
+        anchors { left: parent.left; right: parent.right; top: refusedNote.bottom; bottom: parent.bottom }
         visible: root.shownState === "list"
         focus: true
         // Tab comes back to the rows after the header and the pickers.
@@ -284,6 +314,25 @@ FocusScope {
             width: ListView.view.width
             height: swipe.height + divider.height
 
+            // A screen reader lists the rows in the order of the list's items, which is the order
+            // they were made in: a row that arrives on top would come last.
+            function keepOrder() {
+                const siblings = item.parent ? item.parent.children : []
+                let next = -1
+                for (let i = 0; i < siblings.length; ++i) {
+                    const other = siblings[i]
+                    if (other !== item && typeof other.index === "number" && other.uid !== undefined
+                            && other.index > item.index && (next < 0 || other.index < siblings[next].index))
+                        next = i
+                }
+                if (next >= 0)
+                    item.InView.readBefore(siblings[next])
+            }
+
+            // The list parents a new row after making it.
+            onParentChanged: keepOrder()
+            onIndexChanged: keepOrder()
+
             SwipeableRow {
                 id: swipe
 
@@ -300,6 +349,7 @@ FocusScope {
                     anchors.fill: parent
                     deployment: item.deployment
                     isCurrentProduction: item.isCurrentProduction
+                    teamLabel: root.store.isAllTeams ? root.store.teamLabelOf(item.uid) : ""
                     publishedAt: deployments.publishedAt
                     onScreen: item.y + item.height > list.contentY && item.y < list.contentY + list.height
                     highlighted: list.activeFocus && list.currentIndex === item.index

@@ -19,6 +19,8 @@ Rectangle {
     property bool onScreen: true
     // Drawn as under the pointer while the keyboard picks it.
     property bool highlighted: false
+    // The team it belongs to, while the list holds every team's; empty shows none.
+    property string teamLabel: ""
     // The time now in ms since the epoch; tests put a clock of their own here.
     property var clock: function () { return Date.now() }
 
@@ -44,10 +46,10 @@ Rectangle {
     color: Theme.pageBackground
 
     Accessible.role: Accessible.ListItem
-    // What the row shows: project, state, then the age or the running build time.
+    // What the row shows: project, state, then the age or the running build time, and its team.
     Accessible.name: !deployment ? ""
                      : deployment.name + ", " + Theme.stateTitle(deploymentState) + ", "
-                       + (inProgress ? elapsedTime : ageText)
+                       + (inProgress ? elapsedTime : ageText) + (teamLabel !== "" ? ", " + teamLabel : "")
     // Rows the list keeps built beyond its edges are not on screen.
     Accessible.ignored: !onScreen || !visible
     Accessible.selectable: true
@@ -243,6 +245,28 @@ Rectangle {
                     font.pixelSize: 10
                     font.weight: Font.Medium
                     color: Theme.secondaryText
+                }
+
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: row.teamLabel !== ""
+                    text: "•"
+                    font.pixelSize: 8
+                    color: Theme.tertiaryText
+                }
+
+                Text {
+                    objectName: "teamLabel"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: row.teamLabel !== ""
+                    // Names come from the service: never markup.
+                    text: row.teamLabel
+                    textFormat: Text.PlainText
+                    maximumLineCount: 1
+                    elide: Text.ElideRight
+                    width: Math.min(implicitWidth, 120)
+                    font.pixelSize: 10
+                    color: Theme.tertiaryText
                 }
             }
         }

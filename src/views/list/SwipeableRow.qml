@@ -68,7 +68,8 @@ Item {
                 Accessible.role: Accessible.Button
                 Accessible.ignored: InView.hidden
                 Accessible.name: modelData.title
-                Accessible.onPressAction: button.press()
+                // The role offers Press already; a handler of Accessible.pressAction would add a second.
+                function accessiblePressAction() { button.press() }
 
                 function press() {
                     RowSwipeManager.closeActiveRow()

@@ -3,8 +3,10 @@ import com.quorvane.components
 import com.quorvane.views.screens
 import com.quorvane.store
 
-// The page that slides over the list: a deployment's detail page or the settings page.
-Rectangle {
+// The page that slides over the list: a deployment's detail page or the settings page. A focus
+// scope, so that the page it holds has the keyboard (and a screen reader's focus) once it is in
+// front, not this frame.
+FocusScope {
     id: page
 
     required property DeploymentStore store
@@ -19,7 +21,10 @@ Rectangle {
 
     readonly property string kind: destination ? destination.kind : "list"
 
-    color: Theme.pageBackground
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.pageBackground
+    }
 
     // Nothing under the page takes the pointer or the wheel while it covers them.
     MouseArea {
@@ -64,6 +69,7 @@ Rectangle {
 
         DeploymentDetailView {
             objectName: "detailPage"
+            focus: true
             store: page.store
             deployment: page.kind === "detail" ? page.destination.deployment : page.lastDetail
             revealLog: page.kind === "detail" && page.destination.revealLog
@@ -76,6 +82,7 @@ Rectangle {
 
         SettingsView {
             objectName: "settingsPage"
+            focus: true
             store: page.store
         }
     }

@@ -2,13 +2,13 @@ import QtQuick
 import com.quorvane.components
 
 // A 28 x 28 icon button of the header, with a rounded subtle fill that fades in under the pointer.
-Item {
+PushControl {
     id: button
 
     // A symbol name.
     property string icon
-    // False: taps do nothing (the pointer is still followed).
-    property bool actionEnabled: true
+    // False: taps do nothing (the pointer is still followed), and the button reads as disabled.
+    property alias actionEnabled: button.available
     readonly property bool hovered: hover.hovered
 
     signal clicked()
@@ -22,7 +22,7 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.ignored: InView.hidden
     Accessible.focusable: button.activeFocusOnTab
-    Accessible.onPressAction: if (button.actionEnabled) button.clicked()
+    onAccessiblePressed: button.clicked()
 
     PressKeys.onActivated: if (button.actionEnabled) button.clicked()
 

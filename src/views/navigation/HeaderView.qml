@@ -66,6 +66,7 @@ Item {
             Layout.alignment: Qt.AlignVCenter
             icon: "arrow.clockwise"
             actionEnabled: !header.isManualRefreshing
+            busy: header.isManualRefreshing
             Accessible.name: "Refresh"
             // The spinner beside the wordmark, as a screen reader hears it.
             Accessible.description: header.isManualRefreshing ? "Refreshing" : ""

@@ -60,7 +60,8 @@ Item {
                 Accessible.ignored: InView.hidden
                 Accessible.name: "Back"
                 Accessible.focusable: activeFocusOnTab
-                Accessible.onPressAction: bar.back()
+                // The role offers Press already; a handler of Accessible.pressAction would add a second.
+                function accessiblePressAction() { bar.back() }
 
                 PressKeys.onActivated: bar.back()
 
@@ -107,6 +108,10 @@ Item {
 
             StatusLabel {
                 objectName: "backBarStatus"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: "State"
+                Accessible.description: Theme.stateTitle(state)
+                Accessible.ignored: InView.hidden
                 Layout.alignment: Qt.AlignVCenter
                 visible: !!bar.deployment
                 state: bar.deployment ? bar.deployment.state : ""

@@ -68,7 +68,8 @@ ColumnLayout {
             radius: 3
             antialiasing: true
             color: Theme.buildingAmber
-            Accessible.role: Accessible.Indicator
+            // An image, as AT-SPI has no role for an indicator light (Qt reports it as unknown).
+            Accessible.role: Accessible.Graphic
             Accessible.name: "Following the build"
             Accessible.ignored: InView.hidden
         }
@@ -87,7 +88,8 @@ ColumnLayout {
             Accessible.role: Accessible.Button
             Accessible.ignored: InView.hidden
             Accessible.name: section.copied ? "Copied" : "Copy Log"
-            Accessible.onPressAction: section.copyLog()
+            // The role offers Press already; a handler of Accessible.pressAction would add a second.
+            function accessiblePressAction() { section.copyLog() }
             activeFocusOnTab: true
             Accessible.focusable: true
             PressKeys.onActivated: section.copyLog()
@@ -146,7 +148,8 @@ ColumnLayout {
                 Accessible.role: Accessible.Button
                 Accessible.ignored: InView.hidden
                 Accessible.name: text
-                Accessible.onPressAction: logModel.loadEarlier()
+                // The role offers Press already; a handler of Accessible.pressAction would add a second.
+                function accessiblePressAction() { logModel.loadEarlier() }
                 activeFocusOnTab: true
                 Accessible.focusable: true
                 PressKeys.onActivated: logModel.loadEarlier()
@@ -230,7 +233,8 @@ ColumnLayout {
             Accessible.role: Accessible.Button
             Accessible.ignored: InView.hidden
             Accessible.name: "Retry"
-            Accessible.onPressAction: logModel.retry()
+            // The role offers Press already; a handler of Accessible.pressAction would add a second.
+            function accessiblePressAction() { logModel.retry() }
             activeFocusOnTab: true
             Accessible.focusable: true
             PressKeys.onActivated: logModel.retry()

@@ -13,6 +13,8 @@ Popup {
     property string message
     property string cancelText: "Cancel"
     property string confirmText
+    // The control that asked the question: it has the keyboard again once the dialog is gone.
+    property Item opener: null
 
     signal confirmed()
 
@@ -22,6 +24,10 @@ Popup {
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape
+
+    // A closing popup hands the keyboard to the window's root item, which leaves it with no page:
+    // Escape would then reach the popup window itself and close it, from every page after.
+    onClosed: if (opener) opener.forceActiveFocus(Qt.PopupFocusReason)
     padding: 20
 
     T.Overlay.modal: Rectangle {
@@ -42,6 +48,7 @@ Popup {
         Accessible.ignored: InView.hidden
         Accessible.name: dialog.title
         Accessible.description: dialog.message
+        InView.modal: true
 
         Text {
             objectName: "dialogTitle"

@@ -67,6 +67,7 @@ Rectangle {
     Accessible.role: Accessible.Pane
     Accessible.ignored: InView.hidden
     Accessible.name: deployment ? deployment.name : ""
+    Accessible.focusable: true
 
     DetailActions {
         id: actions
@@ -120,9 +121,13 @@ Rectangle {
                 spacing: 6
                 Layout.fillWidth: true
 
-                SectionLabel { title: "Project" }
+                SectionLabel { title: "Project"; namesValue: true }
                 Text {
                     objectName: "projectName"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: "Project"
+                    Accessible.description: text
+                    Accessible.ignored: InView.hidden
                     Layout.fillWidth: true
                     text: root.deployment ? root.deployment.name : ""
                     textFormat: Text.PlainText
@@ -185,7 +190,8 @@ Rectangle {
                         Accessible.role: Accessible.Button
                         Accessible.ignored: InView.hidden
                         Accessible.name: root.copiedURL ? "Copied" : "Copy URL"
-                        Accessible.onPressAction: root.copyAddress()
+                        // The role offers Press already; a handler of Accessible.pressAction would add a second.
+                        function accessiblePressAction() { root.copyAddress() }
                         activeFocusOnTab: true
                         Accessible.focusable: true
                         PressKeys.onActivated: root.copyAddress()
@@ -234,10 +240,14 @@ Rectangle {
                 spacing: 6
                 Layout.fillWidth: true
 
-                SectionLabel { title: "Branch" }
+                SectionLabel { title: "Branch"; namesValue: true }
                 RowLayout {
                     spacing: 6
                     Layout.fillWidth: true
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: "Branch"
+                    Accessible.description: branchText.text
+                    Accessible.ignored: InView.hidden
 
                     SymbolIcon {
                         name: "arrow.triangle.branch"
@@ -246,6 +256,8 @@ Rectangle {
                         color: Theme.secondaryText
                     }
                     Text {
+                        id: branchText
+
                         objectName: "branch"
                         Layout.fillWidth: true
                         text: root.deployment ? root.deployment.branch : ""
@@ -263,9 +275,13 @@ Rectangle {
                 spacing: 6
                 Layout.fillWidth: true
 
-                SectionLabel { title: "Commit" }
+                SectionLabel { title: "Commit"; namesValue: true }
                 Text {
                     objectName: "commitMessage"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: "Commit"
+                    Accessible.description: text
+                    Accessible.ignored: InView.hidden
                     Layout.fillWidth: true
                     text: root.deployment ? root.deployment.commitMessage : ""
                     textFormat: Text.PlainText
@@ -288,6 +304,10 @@ Rectangle {
                         id: shortSha
 
                         objectName: "shortSha"
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: "Commit id"
+                        Accessible.description: text
+                        Accessible.ignored: InView.hidden
                         anchors.centerIn: parent
                         text: root.deployment ? root.deployment.commitSha.slice(0, 7) : ""
                         textFormat: Text.PlainText
@@ -359,9 +379,13 @@ Rectangle {
                 spacing: 6
                 Layout.fillWidth: true
 
-                SectionLabel { title: "Environment" }
+                SectionLabel { title: "Environment"; namesValue: true }
                 RowLayout {
                     spacing: 8
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: "Environment"
+                    Accessible.description: root.environmentName + (root.deployment && root.deployment.isLiveProduction ? ", Live" : "")
+                    Accessible.ignored: InView.hidden
 
                     Rectangle {
                         objectName: "environmentDot"
@@ -393,9 +417,13 @@ Rectangle {
                 spacing: 6
                 Layout.fillWidth: true
 
-                SectionLabel { title: "Created" }
+                SectionLabel { title: "Created"; namesValue: true }
                 Text {
                     objectName: "created"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: "Created"
+                    Accessible.description: text
+                    Accessible.ignored: InView.hidden
                     Layout.fillWidth: true
                     text: root.deployment ? CreatedTime.text(root.deployment.created) : ""
                     textFormat: Text.PlainText

@@ -119,6 +119,9 @@ Rectangle {
                     Layout.alignment: Qt.AlignHCenter
                     text: "Quorvane"
                     textFormat: Text.PlainText
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                    Accessible.ignored: InView.hidden
                     font.pixelSize: 24
                     font.weight: Font.Bold
                     color: Theme.primaryText
@@ -126,6 +129,9 @@ Rectangle {
                 Text {
                     Layout.alignment: Qt.AlignHCenter
                     text: "Monitor your Vercel deployments\nfrom the menu bar"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: "Monitor your Vercel deployments from the menu bar"
+                    Accessible.ignored: InView.hidden
                     textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignHCenter
                     lineHeightMode: Text.FixedHeight
@@ -177,6 +183,9 @@ Rectangle {
                             Layout.fillWidth: true
                             Layout.alignment: Qt.AlignTop
                             text: root.store.signedOutReason
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
+                            Accessible.ignored: InView.hidden
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             font.pixelSize: 11
@@ -207,6 +216,9 @@ Rectangle {
                     Text {
                         Layout.alignment: Qt.AlignHCenter
                         text: "Opens Vercel to create an access token"
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                        Accessible.ignored: InView.hidden
                         textFormat: Text.PlainText
                         font.pixelSize: 11
                         color: Theme.tertiaryText
@@ -243,6 +255,9 @@ Rectangle {
                         Text {
                             Layout.alignment: Qt.AlignHCenter
                             text: "Paste your access token"
+                            Accessible.role: Accessible.Heading
+                            Accessible.name: text
+                            Accessible.ignored: InView.hidden
                             textFormat: Text.PlainText
                             font.pixelSize: 14
                             font.weight: Font.DemiBold
@@ -251,6 +266,9 @@ Rectangle {
                         Text {
                             Layout.alignment: Qt.AlignHCenter
                             text: "Create a token in the browser, then paste it here"
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
+                            Accessible.ignored: InView.hidden
                             textFormat: Text.PlainText
                             horizontalAlignment: Text.AlignHCenter
                             font.pixelSize: 11
@@ -287,6 +305,9 @@ Rectangle {
                                 objectName: "errorMessage"
                                 Layout.fillWidth: true
                                 text: root.errorMessage
+                                Accessible.role: Accessible.AlertMessage
+                                Accessible.name: text
+                                Accessible.ignored: InView.hidden
                                 textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
                                 font.pixelSize: 11
@@ -337,7 +358,8 @@ Rectangle {
                         Accessible.role: Accessible.Link
                         Accessible.ignored: InView.hidden
                         Accessible.name: text
-                        Accessible.onPressAction: Links.open(root.tokenPage)
+                        // The role offers Press already; a handler of Accessible.pressAction would add a second.
+                        function accessiblePressAction() { Links.open(root.tokenPage) }
                         activeFocusOnTab: true
                         Accessible.focusable: true
                         PressKeys.onActivated: Links.open(root.tokenPage)
@@ -372,6 +394,9 @@ Rectangle {
                 }
                 Text {
                     text: "Stored securely in your system keyring"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                    Accessible.ignored: InView.hidden
                     textFormat: Text.PlainText
                     font.pixelSize: 10
                     color: Theme.tertiaryText

@@ -11,7 +11,7 @@ Item {
 
     readonly property string teamTitle: {
         const team = root.store.selectedTeam
-        return team ? root.teamName(team) : "Personal"
+        return root.store.isAllTeams ? "All Teams" : team ? root.teamName(team) : "Personal"
     }
     readonly property string projectTitle: root.store.selectedProject ? root.store.selectedProject.name : "All Projects"
 
@@ -61,9 +61,12 @@ Item {
             maximumWidth: !row.crowded ? Infinity
                           : Math.max(row.room / 2, row.room - projectPill.implicitWidth)
             sections: [
-                [{ title: "Personal Account", isChecked: false, action: () => root.store.selectTeam("") }],
+                [{ title: "All Teams", isChecked: false, action: () => root.store.selectAllTeams() },
+                 { title: "Personal Account", isChecked: false, action: () => root.store.selectTeam("") }],
                 root.records(teams).map(team => ({
                     title: root.teamName(team),
+                    // The token may not act for it: choosing it shows the service's refusal.
+                    detail: team.limited ? "Limited" : undefined,
                     isChecked: false,
                     action: () => root.store.selectTeam(team.id)
                 }))

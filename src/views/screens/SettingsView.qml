@@ -26,6 +26,8 @@ Rectangle {
                                             : Array.from({ length: projects.count }, (_, row) => projects.at(row).name).join(", ")
     readonly property string teamChoice: {
         const team = store.selectedTeam
+        if (store.isAllTeams)
+            return "All Teams"
         if (!team)
             return "Personal account"
         return team.name !== "" ? team.name : team.slug
@@ -37,13 +39,19 @@ Rectangle {
     readonly property var teamSections: {
         const selected = store.selectedTeam
         return [
-            [{
+            // "All Teams" only while there is a team to merge with the personal account.
+            (teams.count > 0 ? [{
+                title: "All Teams",
+                isChecked: store.isAllTeams,
+                action: () => store.selectAllTeams()
+            }] : []).concat([{
                 title: "Personal account",
-                isChecked: !selected,
+                isChecked: !selected && !store.isAllTeams,
                 action: () => session.selectTeam(null)
-            }],
+            }]),
             Array.from({ length: teams.count }, (_, row) => teams.at(row)).map(team => ({
                 title: team.name !== "" ? team.name : team.slug,
+                detail: team.limited ? "Limited" : undefined,
                 isChecked: !!selected && selected.id === team.id,
                 action: () => session.selectTeam(team)
             }))
@@ -55,6 +63,7 @@ Rectangle {
     Accessible.role: Accessible.Pane
     Accessible.ignored: InView.hidden
     Accessible.name: "Settings"
+    Accessible.focusable: true
 
     StoreSession {
         id: session
@@ -105,6 +114,11 @@ Rectangle {
                         spacing: 12
                         Layout.fillWidth: true
                         Layout.margins: 12
+                        // Who is signed in, as one object: the name, then the address or the projects.
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: accountTitle.text
+                        Accessible.description: accountSubtitle.text
+                        Accessible.ignored: InView.hidden
 
                         Rectangle {
                             implicitWidth: 40
@@ -138,6 +152,8 @@ Rectangle {
                             Layout.fillWidth: true
 
                             Text {
+                                id: accountTitle
+
                                 objectName: "accountTitle"
                                 Layout.fillWidth: true
                                 text: root.user ? root.displayName : "Limited access token"
@@ -148,6 +164,8 @@ Rectangle {
                                 color: Theme.primaryText
                             }
                             Text {
+                                id: accountSubtitle
+
                                 objectName: "accountSubtitle"
                                 Layout.fillWidth: true
                                 text: root.user ? root.user.email : root.scopedSubtitle
@@ -245,6 +263,16 @@ Rectangle {
                         checked: SettingsManager.notifyOnSuccess
                         onToggled: SettingsManager.notifyOnSuccess = !SettingsManager.notifyOnSuccess
                     }
+                    CardDivider { visible: teams.count > 0 }
+                    SwitchRow {
+                        objectName: "watchEveryTeam"
+                        // The icon and the notifications then cover every team, not only the one shown.
+                        visible: teams.count > 0
+                        icon: "person.2.fill"
+                        title: "Watch every team"
+                        checked: SettingsManager.watchEveryTeam
+                        onToggled: SettingsManager.watchEveryTeam = !SettingsManager.watchEveryTeam
+                    }
                     CardDivider { visible: !NotificationManager.isAuthorized }
                     Item {
                         objectName: "grantPermission"
@@ -254,7 +282,8 @@ Rectangle {
                         Accessible.role: Accessible.Button
                         Accessible.ignored: InView.hidden
                         Accessible.name: "Grant notification permission"
-                        Accessible.onPressAction: NotificationPermission.request()
+                        // The role offers Press already; a handler of Accessible.pressAction would add a second.
+                        function accessiblePressAction() { NotificationPermission.request() }
                         activeFocusOnTab: true
                         Accessible.focusable: true
                         PressKeys.onActivated: NotificationPermission.request()
@@ -328,6 +357,9 @@ Rectangle {
                             Text {
                                 Layout.fillWidth: true
                                 text: "Icon changes color when building or on error"
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
+                                Accessible.ignored: InView.hidden
                                 textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
                                 font.pixelSize: 11
@@ -354,6 +386,11 @@ Rectangle {
                     RowLayout {
                         Layout.fillWidth: true
                         Layout.margins: 12
+                        // The name and its version, as one object.
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: "Quorvane"
+                        Accessible.description: version.text
+                        Accessible.ignored: InView.hidden
 
                         Text {
                             text: "Quorvane"
@@ -364,6 +401,8 @@ Rectangle {
                         }
                         Item { Layout.fillWidth: true }
                         Text {
+                            id: version
+
                             objectName: "version"
                             text: root.versionText
                             textFormat: Text.PlainText
@@ -394,6 +433,8 @@ Rectangle {
                 Layout.fillWidth: true
 
                 ActionButton {
+                    id: signOutButton
+
                     objectName: "signOutButton"
                     Layout.fillWidth: true
                     text: "Sign out"
@@ -418,6 +459,9 @@ Rectangle {
                     objectName: "keyringNote"
                     Layout.fillWidth: true
                     text: "Your access token is stored securely in your system keyring and will be removed when you sign out."
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                    Accessible.ignored: InView.hidden
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignHCenter
@@ -440,7 +484,8 @@ Rectangle {
                 objectName: "signOutConfirmation",
                 title: "Sign out",
                 message: "Are you sure you want to sign out? Your access token will be removed from your keyring.",
-                confirmText: "Sign out"
+                confirmText: "Sign out",
+                opener: signOutButton
             })
         }
     }

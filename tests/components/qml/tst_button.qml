@@ -21,6 +21,17 @@ Rectangle {
         }
     }
 
+    Component {
+        id: actionComponent
+
+        ActionButton {
+            x: 20
+            y: 20
+            text: "Connect"
+            Accessible.description: busy ? "Connecting" : ""
+        }
+    }
+
     SignalSpy {
         id: clickSpy
         signalName: "clicked"
@@ -203,6 +214,32 @@ Rectangle {
             appearance.holdKey(button, data.key, 5)
             compare(clickSpy.count, 1)
             compare(owner.keysSeen, 0)
+        }
+
+        // What a screen reader hears: one Press, disabled while it takes no presses, busy while its
+        // work runs; a press on a disabled button does nothing.
+        function test_accessibleState_data() {
+            return [
+                { tag: "GeistButton", component: buttonComponent, props: {}, disabled: false, busy: false },
+                { tag: "ActionButton", component: actionComponent, props: {}, disabled: false, busy: false },
+                { tag: "ActionButton disabled", component: actionComponent, props: { enabled: false },
+                  disabled: true, busy: false },
+                { tag: "ActionButton busy", component: actionComponent, props: { enabled: false, busy: true },
+                  disabled: true, busy: true },
+            ]
+        }
+
+        function test_accessibleState(data) {
+            const button = createTemporaryObject(data.component, scene, data.props)
+            verify(button)
+            clickSpy.target = button
+            const read = appearance.accessible(button)
+            compare(read.name, button.text)
+            compare(read.disabled, data.disabled)
+            compare(read.busy, data.busy)
+            compare(read.actions.filter(a => a === "Press").length, 1)
+            appearance.doAction(button, "Press")
+            compare(clickSpy.count, data.disabled ? 0 : 1)
         }
 
         function test_keyboard(data) {

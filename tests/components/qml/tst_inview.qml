@@ -50,6 +50,26 @@ Item {
         }
     }
 
+    Component {
+        id: layerComponent
+
+        // A dialog's content, with a control of its own.
+        Item {
+            property alias control: inLayer
+
+            width: 50
+            height: 50
+            InView.modal: true
+
+            Item {
+                id: inLayer
+
+                width: 10
+                height: 10
+            }
+        }
+    }
+
     TestCase {
         name: "InView"
         when: windowShown
@@ -78,6 +98,23 @@ Item {
             inner.contentY = data.innerY
             compare(top.InView.shown, data.topShown)
             compare(below.InView.shown, data.belowShown)
+        }
+
+        // While a modal layer is shown, everything of the window outside it is hidden; what it
+        // holds is not, and all comes back when it goes.
+        function test_modalLayerHidesTheRest() {
+            compare(top.InView.hidden, false)
+            const layer = createTemporaryObject(layerComponent, scene)
+            verify(layer)
+            compare(top.InView.hidden, true)
+            compare(loose.InView.hidden, true)
+            compare(layer.control.InView.hidden, false)
+            layer.visible = false
+            compare(top.InView.hidden, false)
+            layer.visible = true
+            compare(top.InView.hidden, true)
+            layer.destroy()
+            tryCompare(top.InView, "hidden", false)
         }
 
         function test_reparented() {

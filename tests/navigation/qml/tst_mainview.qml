@@ -414,6 +414,36 @@ Item {
             tryVerify(() => main.currentDestination.kind === "list", 5000)
         }
 
+        // The sign-out question closed, the keyboard is on its button again, and Escape goes back
+        // from the settings and, after that, from a deployment's page (it closed the popup).
+        function test_escapeGoesBackAfterTheSignOutQuestion_data() {
+            return [{ tag: "Escape", close: "escape" }, { tag: "Cancel", close: "cancel" }]
+        }
+
+        function test_escapeGoesBackAfterTheSignOutQuestion(data) {
+            main.toggleSettings()
+            tryCompare(part("frontPage"), "x", 0, 2000)
+            const settings = part("settingsPage")
+            const signOut = findChild(settings, "signOutButton")
+            signOut.forceActiveFocus()
+            keyClick(Qt.Key_Space)
+            let dialog = null
+            tryVerify(() => (dialog = findChild(settings, "signOutConfirmation")) && dialog.opened, 3000)
+            if (data.close === "escape")
+                keyClick(Qt.Key_Escape)
+            else
+                mouseClick(findChild(dialog.contentItem, "dialogCancel"))
+            tryVerify(() => !findChild(settings, "signOutConfirmation"), 3000)
+            compare(main.Window.activeFocusItem, signOut)
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => main.currentDestination.kind === "list", 5000)
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Return)
+            tryCompare(part("frontPage"), "x", 0, 2000)
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => main.currentDestination.kind === "list", 5000)
+        }
+
         function test_keyboardGoesToThePageInFront() {
             // On the list, Down and Return open the highlighted row.
             keyClick(Qt.Key_Down)
@@ -423,6 +453,8 @@ Item {
             const opened = main.currentDestination.deployment.uid
             compare(opened, deployment(1).uid)
             tryCompare(part("frontPage"), "x", 0, 2000)
+            // The page has the keyboard, and with it a screen reader's focus.
+            compare(main.Window.activeFocusItem, part("detailPage"))
             // Under a page, the list's keys do nothing.
             keyClick(Qt.Key_Down)
             keyClick(Qt.Key_Return)
