@@ -7,7 +7,7 @@ set(QUORVANE_DEB_RUNTIME_DEPENDS
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
   qml6-module-qtquick-shapes qml6-module-qtquick-templates qml6-module-qtquick-window
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
-  fonts-dejavu-core fonts-inter fonts-material-design-icons-iconfont)
+  fonts-dejavu-core fonts-inter fonts-material-design-icons-iconfont qt6-translations-l10n)
 list(JOIN QUORVANE_DEB_RUNTIME_DEPENDS ", " depends)
 
 set(CPACK_GENERATOR DEB)

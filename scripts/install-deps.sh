@@ -11,7 +11,7 @@ set -euo pipefail
 BUILD_PACKAGES=(
   cmake ninja-build pkg-config g++
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
-  qt6-svg-dev qt6-httpserver-dev qcoro-qt6-dev
+  qt6-svg-dev qt6-httpserver-dev qcoro-qt6-dev qt6-l10n-tools qt6-tools-dev
   libsecret-1-dev libglib2.0-dev libicu-dev libgl-dev libfontconfig-dev
   librsvg2-bin
   qt6-base-private-dev libwayland-dev plasma-wayland-protocols
@@ -21,7 +21,7 @@ RUNTIME_PACKAGES=(
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
   qml6-module-qtquick-shapes qml6-module-qtquick-templates qml6-module-qtquick-window
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
-  fonts-dejavu-core fonts-inter fonts-material-design-icons-iconfont
+  fonts-dejavu-core fonts-inter fonts-material-design-icons-iconfont qt6-translations-l10n
 )
 # Every program a test runs: CPack's .deb needs file, the locale rows need locales, the fuzz
 # build clang with its libFuzzer runtime.

@@ -33,6 +33,12 @@ cmake --preset dev >/dev/null
 quiet_build build/dev/build.log --preset dev -j "$jobs"
 phase "dev: tests"
 ctest --preset dev -j "$jobs" | tee build/dev/ctest.log || status=1
+# The unit tests again in another time zone and language, so that code that only works in UTC or
+# English fails. The tests read the English words whatever the locale: only the program itself
+# loads the catalogues.
+phase "dev: unit tests in de_DE.UTF-8, America/Los_Angeles"
+env -u LANGUAGE -u LC_ALL -u LC_MESSAGES TZ=America/Los_Angeles LANG=de_DE.UTF-8 \
+    ctest --preset dev -j "$jobs" -R '^tst_' | tee build/dev/ctest-de.log || status=1
 
 phase "asan: build"
 cmake --preset asan >/dev/null
@@ -49,10 +55,10 @@ if [ "$fuzz_seconds" -gt 0 ]; then
 fi
 
 phase "done"
-# Both configurations' counts in one closing line, after the fuzzers' output.
+# Both configurations' counts (and the second locale's run) in one closing line, after the fuzzers' output.
 passed=0 failed=0
-for config in dev asan; do
-    summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "build/$config/ctest.log" | tail -n 1 || true)
+for log in build/dev/ctest.log build/dev/ctest-de.log build/asan/ctest.log; do
+    summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1 || true)
     [[ $summary =~ ([0-9]+)\ tests\ failed\ out\ of\ ([0-9]+) ]] || { status=1; continue; }
     failed=$((failed + BASH_REMATCH[1]))
     passed=$((passed + BASH_REMATCH[2] - BASH_REMATCH[1]))

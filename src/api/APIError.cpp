@@ -1,5 +1,7 @@
 #include "api/APIError.h"
 
+#include <QCoreApplication>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace quorvane {
@@ -10,10 +12,11 @@ namespace {
 QString sizeText(qint64 bytes)
 {
     if (bytes >= 1024 * 1024 && bytes % (1024 * 1024) == 0)
-        return QString::number(bytes / (1024 * 1024)) + u" MB"_s;
+        return QCoreApplication::translate("APIError", "%1 MB").arg(bytes / (1024 * 1024));
     if (bytes >= 1024 && bytes % 1024 == 0)
-        return QString::number(bytes / 1024) + u" KB"_s;
-    return QString::number(bytes) + u" bytes"_s;
+        return QCoreApplication::translate("APIError", "%1 KB").arg(bytes / 1024);
+    const int count = int(bytes);
+    return QCoreApplication::translate("APIError", "%n bytes", nullptr, count);
 }
 
 } // namespace
@@ -81,24 +84,35 @@ QString APIError::errorDescription() const
 {
     switch (m_kind) {
     case Kind::HttpError:
+        // The service's own message follows as it sent it: it is not ours to translate.
         if (m_message)
-            return QStringLiteral("Vercel returned an error (") + QString::number(m_statusCode) +
-                   QStringLiteral("): ") + *m_message;
-        return QStringLiteral("Vercel returned an error (") + QString::number(m_statusCode) + u')';
+            //: %1 is the HTTP status code, %2 the message Vercel sent (in English).
+            return QCoreApplication::translate("APIError",
+                    "Vercel returned an error (%1): %2").arg(QString::number(m_statusCode), *m_message);
+        //: %1 is the HTTP status code.
+        return QCoreApplication::translate("APIError", "Vercel returned an error (%1)").arg(m_statusCode);
     case Kind::DecodingError:
-        return QStringLiteral("Failed to decode response: ") + (m_decoding ? m_decoding->description() : QString());
+        // What failed to decode where is a developer's detail, kept in English for a bug report.
+        //: %1 says, in English, which field of the answer was wrong.
+        return QCoreApplication::translate("APIError",
+                "Failed to decode response: %1").arg(m_decoding ? m_decoding->description() : QString());
     case Kind::NetworkError:
-        return QStringLiteral("Network error: ") + m_message.value_or(QString());
+        //: %1 is the network layer's description of the failure.
+        return QCoreApplication::translate("APIError",
+                "Network error: %1").arg(m_message.value_or(QString()));
     case Kind::InvalidURL:
-        return QStringLiteral("Invalid URL");
+        return QCoreApplication::translate("APIError", "Invalid URL");
     case Kind::NoToken:
-        return QStringLiteral("No access token configured");
+        return QCoreApplication::translate("APIError", "No access token configured");
     case Kind::InvalidToken:
-        return QStringLiteral("Your access token is invalid, expired, or was revoked.");
+        return QCoreApplication::translate("APIError",
+                "Your access token is invalid, expired, or was revoked.");
     case Kind::InvalidResponse:
-        return QStringLiteral("Invalid response from server");
+        return QCoreApplication::translate("APIError", "Invalid response from server");
     case Kind::ResponseTooLarge:
-        return QStringLiteral("Vercel's answer was larger than %1 and was not read.").arg(sizeText(m_limitBytes));
+        //: %1 is a size, such as "4 MB".
+        return QCoreApplication::translate("APIError", "Vercel's answer was larger than %1 and was not read.")
+            .arg(sizeText(m_limitBytes));
     }
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "storage/KeychainManager.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QLocale>
 #include <QTimeZone>
@@ -79,7 +80,7 @@ RetryHint retryHintOf(const QNetworkReply& reply)
     if (ok && seconds >= 0) {
         hint.afterSeconds = seconds;
     } else if (!retryAfter.isEmpty()) {
-        // The HTTP date form, always in GMT: "Sun, 06 Nov 1994 08:49:37 GMT".
+        // The HTTP date form, always in GMT: "Sun, 06 Nov 1994 08:49:37 GMT". l10n: not translated.
         QDateTime at = QLocale::c().toDateTime(QString::fromLatin1(retryAfter), u"ddd, dd MMM yyyy HH:mm:ss 'GMT'"_s);
         at.setTimeZone(QTimeZone::utc());
         if (at.isValid())
@@ -229,19 +230,26 @@ VercelAPI::VercelAPI(KeychainManager& keychain, QString baseURL, Timeouts timeou
 Expected<QString, QString> VercelAPI::validateBaseURL(const QString& address)
 {
     const QUrl url(address.trimmed(), QUrl::StrictMode);
-    const QString refused = baseURLVariable + u" is not usable: "_s;
+    //: %1 is the environment variable's name, %2 the reason.
+    const auto refused = [](const QString& reason) {
+        return QCoreApplication::translate("VercelAPI", "%1 is not usable: %2").arg(baseURLVariable, reason);
+    };
     if (!url.isValid() || url.host().isEmpty())
-        return unexpected(refused + u"it is not an absolute address"_s);
+        return unexpected(refused(QCoreApplication::translate("VercelAPI", "it is not an absolute address")));
     if (!url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment())
-        return unexpected(refused + u"it must not carry credentials, a query or a fragment"_s);
+        return unexpected(refused(QCoreApplication::translate("VercelAPI",
+                "it must not carry credentials, a query or a fragment")));
     const QString scheme = url.scheme().toLower();
     if (scheme == u"http"_s && !isLoopbackHost(url.host())) {
-        return unexpected(refused + u"plain http is only accepted for this machine (127.0.0.1, ::1 or localhost), "
-                                    u"since the access token would travel in the clear; use https for "_s +
-                          url.host());
+        //: %1 is the host name that was given.
+        return unexpected(refused(QCoreApplication::translate("VercelAPI",
+                "plain http is only accepted for this machine (127.0.0.1, ::1 or localhost), "
+                "since the access token would travel in the clear; use https for %1")
+                .arg(url.host())));
     }
     if (scheme != u"https"_s && scheme != u"http"_s)
-        return unexpected(refused + u"only https (or http to this machine) is supported"_s);
+        return unexpected(refused(QCoreApplication::translate("VercelAPI",
+                "only https (or http to this machine) is supported")));
     QString normalized = url.toString(QUrl::FullyEncoded);
     while (normalized.endsWith(u'/'))
         normalized.chop(1);
@@ -344,10 +352,12 @@ QCoro::Task<ApiResult<VercelAPI::Response>> VercelAPI::exchange(QString path, QB
     // Both limits end the exchange by aborting it; nobody else aborts, so a cancellation
     // is a time-out, and saying "canceled" would mislead.
     if (error == QNetworkReply::OperationCanceledError) {
-        co_return unexpected(ClientError(TransportError{QNetworkReply::TimeoutError, u"The request timed out."_s}));
+        co_return unexpected(ClientError(TransportError{QNetworkReply::TimeoutError, QCoreApplication::translate("VercelAPI",
+                "The request timed out.")}));
     }
     if (error == QNetworkReply::ContentReSendError)
-        co_return unexpected(ClientError(TransportError{error, QString(notRepeatedMessage)}));
+        co_return unexpected(ClientError(TransportError{error, QCoreApplication::translate("VercelAPI",
+                notRepeatedMessage.data())}));
     // An error beside a success status is the body's own (Qt refuses a compressed body that grows
     // out of all proportion, for one): what was read of it is no answer.
     const bool success = status.isValid() && status.toInt() >= 200 && status.toInt() <= 299;

@@ -54,8 +54,9 @@ public:
     static constexpr QLatin1StringView defaultBaseURL{"https://api.vercel.com"};
     static constexpr QLatin1StringView baseURLVariable{"QUORVANE_API_URL"};
     // A change whose connection closed before the answer began: it may have taken effect.
-    static constexpr QLatin1StringView notRepeatedMessage{
-        "The connection closed before Vercel answered. The request was not sent again; it may have taken effect."};
+    // The English source; notRepeatedText() is what the user reads.
+    static constexpr QLatin1StringView notRepeatedMessage{QT_TRANSLATE_NOOP(
+        "VercelAPI", "The connection closed before Vercel answered. The request was not sent again; it may have taken effect.")};
 
     // The process-wide client on the token store's shared instance, addressed at
     // QUORVANE_API_URL when that is set and acceptable, else at the service.

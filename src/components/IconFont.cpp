@@ -15,7 +15,7 @@ void preferMappedIconFont()
     if (config == nullptr) {
         return;
     }
-    const auto* rule = reinterpret_cast<const FcChar8*>(
+    const auto* rule = reinterpret_cast<const FcChar8*>( // l10n: not translated: fontconfig's rule
         "<?xml version=\"1.0\"?><!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\"><fontconfig>"
         "<selectfont><rejectfont><glob>/usr/share/fonts/woff/material-design-icons-iconfont/*</glob></rejectfont>"
         "</selectfont></fontconfig>");

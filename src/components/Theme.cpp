@@ -15,6 +15,7 @@ namespace quorvane {
 
 namespace {
 
+// l10n: not translated: a font's family name.
 constexpr auto iconFontFamily = "Material Icons"_L1;
 
 // Symbol names the views use, to code points of the Material Icons font.
@@ -69,11 +70,6 @@ QString loadIconFont()
 }
 
 } // namespace
-
-QString stateTitle(DeploymentState state)
-{
-    return stateInfo(state).title;
-}
 
 Theme::Theme(Appearance& appearance, QObject* parent)
     : QObject(parent)

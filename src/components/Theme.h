@@ -16,9 +16,6 @@ namespace quorvane {
 
 class Appearance;
 
-// The display name of a state, e.g. "Building".
-[[nodiscard]] QString stateTitle(DeploymentState state);
-
 // Every colour, the icon glyphs and the state names of the interface, for QML.
 //
 // Each colour is a property that changes with the appearance, so a binding to it follows a

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QLatin1StringView>
+#include <QString>
 #include <QStringView>
 #include <array>
 #include <cstddef>
@@ -50,8 +52,8 @@ struct DeploymentStateInfo
 {
     DeploymentState state;
     QLatin1StringView raw;        // the service's text, matched exactly
-    QLatin1StringView title;      // the display name
-    QLatin1StringView statusWord; // in the panel's status line
+    QLatin1StringView title;      // the display name, untranslated (context "DeploymentState")
+    QLatin1StringView statusWord; // in the panel's status line, untranslated (context "StatusLine")
     StateColor color;
     // On its way: the dot pulses, the build log follows it, it can be canceled, and as the
     // newest deployment it keeps the tray icon orange.
@@ -65,21 +67,51 @@ struct DeploymentStateInfo
 namespace stateTable {
 using namespace Qt::Literals::StringLiterals;
 
-// In the order of the enumeration, so that a state is its own index.
+// In the order of the enumeration, so that a state is its own index. The titles and status words
+// are English source texts for the translation catalogues; read them through stateTitle() and
+// statusWord(), which translate.
 inline constexpr std::array<DeploymentStateInfo, 7> deploymentStates{{
-    {DeploymentState::Building, "BUILDING"_L1, "Building"_L1, "Building"_L1, StateColor::Building, true, true,
+    {DeploymentState::Building, "BUILDING"_L1,
+     //: A deployment's state, as its badge and row label show it.
+     QLatin1StringView(QT_TRANSLATE_NOOP("DeploymentState", "Building")),
+     //: A deployment's state after its name in the tray's status line, "shop: Building".
+     QLatin1StringView(QT_TRANSLATE_NOOP("StatusLine", "Building")), StateColor::Building, true, true,
      MenuBarIconState::Building, StateNotice::None},
-    {DeploymentState::Error, "ERROR"_L1, "Error"_L1, "Error"_L1, StateColor::Failed, false, false,
+    {DeploymentState::Error, "ERROR"_L1,
+     //: A deployment's state, as its badge and row label show it.
+     QLatin1StringView(QT_TRANSLATE_NOOP("DeploymentState", "Error")),
+     //: A deployment's state after its name in the tray's status line, "shop: Error".
+     QLatin1StringView(QT_TRANSLATE_NOOP("StatusLine", "Error")), StateColor::Failed, false, false,
      MenuBarIconState::Error, StateNotice::Failed},
-    {DeploymentState::Initializing, "INITIALIZING"_L1, "Initializing"_L1, "Initializing"_L1, StateColor::Building,
-     true, true, MenuBarIconState::Building, StateNotice::None},
-    {DeploymentState::Queued, "QUEUED"_L1, "Queued"_L1, "Queued"_L1, StateColor::Neutral, true, false,
+    {DeploymentState::Initializing, "INITIALIZING"_L1,
+     //: A deployment's state, as its badge and row label show it.
+     QLatin1StringView(QT_TRANSLATE_NOOP("DeploymentState", "Initializing")),
+     //: A deployment's state after its name in the tray's status line, "shop: Initializing".
+     QLatin1StringView(QT_TRANSLATE_NOOP("StatusLine", "Initializing")), StateColor::Building, true, true,
      MenuBarIconState::Building, StateNotice::None},
-    {DeploymentState::Ready, "READY"_L1, "Ready"_L1, "Ready"_L1, StateColor::Ready, false, false,
+    {DeploymentState::Queued, "QUEUED"_L1,
+     //: A deployment's state, as its badge and row label show it.
+     QLatin1StringView(QT_TRANSLATE_NOOP("DeploymentState", "Queued")),
+     //: A deployment's state after its name in the tray's status line, "shop: Queued".
+     QLatin1StringView(QT_TRANSLATE_NOOP("StatusLine", "Queued")), StateColor::Neutral, true, false,
+     MenuBarIconState::Building, StateNotice::None},
+    {DeploymentState::Ready, "READY"_L1,
+     //: A deployment's state, as its badge and row label show it.
+     QLatin1StringView(QT_TRANSLATE_NOOP("DeploymentState", "Ready")),
+     //: A deployment's state after its name in the tray's status line, "shop: Ready".
+     QLatin1StringView(QT_TRANSLATE_NOOP("StatusLine", "Ready")), StateColor::Ready, false, false,
      MenuBarIconState::Normal, StateNotice::Ready},
-    {DeploymentState::Canceled, "CANCELED"_L1, "Canceled"_L1, "Canceled"_L1, StateColor::Neutral, false, false,
+    {DeploymentState::Canceled, "CANCELED"_L1,
+     //: A deployment's state, as its badge and row label show it.
+     QLatin1StringView(QT_TRANSLATE_NOOP("DeploymentState", "Canceled")),
+     //: A deployment's state after its name in the tray's status line, "shop: Canceled".
+     QLatin1StringView(QT_TRANSLATE_NOOP("StatusLine", "Canceled")), StateColor::Neutral, false, false,
      MenuBarIconState::Normal, StateNotice::None},
-    {DeploymentState::Blocked, "BLOCKED"_L1, "Blocked"_L1, "Blocked"_L1, StateColor::Failed, false, false,
+    {DeploymentState::Blocked, "BLOCKED"_L1,
+     //: A deployment's state, as its badge and row label show it.
+     QLatin1StringView(QT_TRANSLATE_NOOP("DeploymentState", "Blocked")),
+     //: A deployment's state after its name in the tray's status line, "shop: Blocked".
+     QLatin1StringView(QT_TRANSLATE_NOOP("StatusLine", "Blocked")), StateColor::Failed, false, false,
      MenuBarIconState::Error, StateNotice::None},
 }};
 } // namespace stateTable
@@ -105,6 +137,18 @@ static_assert(deploymentStatesAreConsistent());
 [[nodiscard]] constexpr const DeploymentStateInfo& stateInfo(DeploymentState state)
 {
     return deploymentStates[static_cast<std::size_t>(state)];
+}
+
+// The state's display name in the user's language.
+[[nodiscard]] inline QString stateTitle(DeploymentState state)
+{
+    return QCoreApplication::translate("DeploymentState", stateInfo(state).title.data());
+}
+
+// The state's word in the status line and tooltip, in the user's language.
+[[nodiscard]] inline QString statusWord(DeploymentState state)
+{
+    return QCoreApplication::translate("StatusLine", stateInfo(state).statusWord.data());
 }
 
 // Exact, case-sensitive match of one of the raw strings.

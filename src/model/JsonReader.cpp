@@ -4,6 +4,9 @@
 #include <QJsonParseError>
 #include <QUtf8StringView>
 
+// l10n: no text in this file is translated: where a body failed to decode is a detail for a bug
+// report, shown after a translated "Failed to decode response:".
+
 namespace quorvane {
 
 namespace {

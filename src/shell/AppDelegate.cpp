@@ -188,7 +188,9 @@ void AppDelegate::setupPopover()
     m_popover = std::make_unique<Popover>(*m_content);
     m_popover->setOrdinaryWindow(!hasTray());
     connect(m_popover.get(), &Popover::failed, this, [](const QString& message) {
-        std::fprintf(stderr, "Quorvane: the interface could not be loaded:\n%s\n", qPrintable(message));
+        // The QML engine's own report follows in English: it is for whoever files the bug.
+        std::fprintf(stderr, "%s\n%s\n", qPrintable(tr("Quorvane: the interface could not be loaded:")),
+                     qPrintable(message));
     });
 }
 
@@ -257,6 +259,7 @@ void AppDelegate::updateToolTip()
     // The newest deployment's name and state, kept to one line whatever the service sent; while
     // nothing is listed, loading or the failure, as status bars show it.
     const QString text = statusFields(state, QDateTime::currentMSecsSinceEpoch()).value(u"text"_s).toString();
+    // The title is the application's name, which is not translated.
     if (m_notifierItem) {
         m_notifierItem->setToolTip(u"Quorvane"_s, text);
     } else if (m_statusItem && m_statusItem->toolTip() != u"Quorvane\n"_s + text) {
@@ -332,14 +335,16 @@ void AppDelegate::openDeploymentAt(const QString& uid, bool revealLog, QPoint cl
 void AppDelegate::showWithoutTray()
 {
     if (m_reachableOverBus) {
-        std::fprintf(stderr, "Quorvane: no system tray was found on this desktop, so Quorvane opens as a "
-                             "window instead. Closing the window hides it; starting Quorvane again (or a "
-                             "status bar module, see quorvane --help) brings it back.\n");
+        std::fprintf(stderr, "%s\n",
+                     qPrintable(tr("Quorvane: no system tray was found on this desktop, so Quorvane opens as a "
+                                   "window instead. Closing the window hides it; starting Quorvane again (or a "
+                                   "status bar module, see quorvane --help) brings it back.")));
         m_popover->show(QRect());
         return;
     }
-    std::fprintf(stderr, "Quorvane: no system tray was found on this desktop, so Quorvane opens as a "
-                         "window instead. Closing the window quits Quorvane.\n");
+    std::fprintf(stderr, "%s\n",
+                 qPrintable(tr("Quorvane: no system tray was found on this desktop, so Quorvane opens as a "
+                               "window instead. Closing the window quits Quorvane.")));
     // With nothing in a tray or on the bus to bring it back, a closed window would leave an
     // unreachable process.
     connect(m_popover.get(), &Popover::shownChanged, this, [](bool shown) {

@@ -1,5 +1,6 @@
 #include "shell/Autostart.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -43,7 +44,8 @@ bool enable(const QString& program, QString* error)
 {
     const QString path = entryPath();
     if (!QDir().mkpath(QFileInfo(path).path())) {
-        *error = u"cannot create %1"_s.arg(QFileInfo(path).path());
+        //: Why the autostart entry could not be written; %1 is a folder.
+        *error = QCoreApplication::translate("Autostart", "cannot create %1").arg(QFileInfo(path).path());
         return false;
     }
     QSaveFile file(path);
@@ -51,9 +53,11 @@ bool enable(const QString& program, QString* error)
         *error = file.errorString();
         return false;
     }
+    // l10n: not translated: a desktop entry's comment is translated by Comment[xx] keys, not by us.
     const QString entry = u"[Desktop Entry]\n"
                           "Type=Application\n"
                           "Name=Quorvane\n"
+                          // l10n: not translated: see above.
                           "Comment=Watch your Vercel deployments from the system tray\n"
                           "Exec=%1\n"
                           "Icon=com.quorvane.app\n"

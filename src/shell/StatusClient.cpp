@@ -56,7 +56,7 @@ bool StatusClient::startFollowing()
     auto* watcher = new QDBusServiceWatcher(text(instancebus::serviceName), bus,
                                             QDBusServiceWatcher::WatchForUnregistration, this);
     connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this, [] {
-        std::fprintf(stderr, "Quorvane: the running instance has ended.\n");
+        std::fprintf(stderr, "%s\n", qPrintable(tr("Quorvane: the running instance has ended.")));
         QCoreApplication::exit(1);
     });
     if (!fetch()) {
@@ -71,7 +71,8 @@ bool StatusClient::fetch()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        std::fprintf(stderr, "Quorvane: there is no session bus, so no running Quorvane can be asked.\n");
+        std::fprintf(stderr, "%s\n",
+                     qPrintable(tr("Quorvane: there is no session bus, so no running Quorvane can be asked.")));
         return false;
     }
     QDBusMessage get =
@@ -82,9 +83,11 @@ bool StatusClient::fetch()
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
         if (reply.errorName() == u"org.freedesktop.DBus.Error.ServiceUnknown" ||
             reply.errorName() == u"org.freedesktop.DBus.Error.NameHasNoOwner") {
-            std::fprintf(stderr, "Quorvane is not running in this session.\n");
+            std::fprintf(stderr, "%s\n", qPrintable(tr("Quorvane is not running in this session.")));
         } else {
-            std::fprintf(stderr, "Quorvane did not answer: %s\n", qPrintable(reply.errorMessage()));
+            //: %1 is the D-Bus error, as the bus words it.
+            std::fprintf(stderr, "%s\n",
+                         qPrintable(tr("Quorvane did not answer: %1").arg(reply.errorMessage())));
         }
         return false;
     }

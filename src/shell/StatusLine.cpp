@@ -3,6 +3,7 @@
 #include "model/DeploymentState.h"
 #include "model/DisplayText.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 
 using namespace Qt::StringLiterals;
@@ -24,7 +25,7 @@ QString oneLine(const QString& text, qsizetype maxChars)
 QString stateWord(const QString& raw)
 {
     if (const auto state = deploymentStateFromRaw(raw)) {
-        return stateInfo(*state).statusWord;
+        return statusWord(*state);
     }
     if (raw.isEmpty()) {
         return raw;
@@ -45,15 +46,20 @@ QString ageText(qint64 created, qint64 now)
 {
     const qint64 seconds = qMax<qint64>(0, (now - created) / 1000);
     if (seconds < 60) {
-        return u"just now"_s;
+        return QCoreApplication::translate("StatusLine", "just now");
     }
+    // The counts are computed first: lupdate's parser hangs on an expression in the count argument.
     if (seconds < 3600) {
-        return u"%1 min ago"_s.arg(seconds / 60);
+        const int minutes = int(seconds / 60);
+        //: How long ago the newest deployment was created, abbreviated for a tooltip.
+        return QCoreApplication::translate("StatusLine", "%n min ago", nullptr, minutes);
     }
     if (seconds < 86400) {
-        return u"%1 h ago"_s.arg(seconds / 3600);
+        const int hours = int(seconds / 3600);
+        return QCoreApplication::translate("StatusLine", "%n h ago", nullptr, hours);
     }
-    return u"%1 d ago"_s.arg(seconds / 86400);
+    const int days = int(seconds / 86400);
+    return QCoreApplication::translate("StatusLine", "%n d ago", nullptr, days);
 }
 
 QJsonObject statusFields(const QVariantMap& state, qint64 now)
@@ -64,31 +70,36 @@ QJsonObject statusFields(const QVariantMap& state, qint64 now)
     const QString name = oneLine(state.value(u"name"_s).toString(), maxNameChars);
     if (state.value(u"waitingForKeyring"_s).toBool() && !state.value(u"signedIn"_s).toBool()) {
         cls = u"waiting"_s;
-        text = u"Waiting for the keyring"_s;
-        tooltip = u"Quorvane: waiting for the keyring..."_s;
+        text = QCoreApplication::translate("StatusLine", "Waiting for the keyring");
+        tooltip = QCoreApplication::translate("StatusLine", "Quorvane: waiting for the keyring...");
     } else if (!state.value(u"signedIn"_s).toBool()) {
         cls = u"signed-out"_s;
-        text = u"Signed out"_s;
-        tooltip = u"Quorvane: not signed in"_s;
+        text = QCoreApplication::translate("StatusLine", "Signed out");
+        tooltip = QCoreApplication::translate("StatusLine", "Quorvane: not signed in");
     } else {
         const QString icon = state.value(u"icon"_s).toString();
         cls = (icon == u"building" || icon == u"error") ? icon : u"normal"_s;
         const QString error = errorText(state.value(u"error"_s).toString());
         if (name.isEmpty() && state.value(u"loading"_s).toBool()) {
-            text = u"Loading deployments"_s;
-            tooltip = u"Quorvane: loading deployments"_s;
+            text = QCoreApplication::translate("StatusLine", "Loading deployments");
+            tooltip = QCoreApplication::translate("StatusLine", "Quorvane: loading deployments");
         } else if (name.isEmpty() && !error.isEmpty()) {
-            text = u"Couldn't load deployments"_s;
-            tooltip = u"Quorvane: "_s + error;
+            text = QCoreApplication::translate("StatusLine", "Couldn't load deployments");
+            //: %1 is the error message.
+            tooltip = QCoreApplication::translate("StatusLine", "Quorvane: %1").arg(error);
         } else if (name.isEmpty()) {
-            text = u"No deployments"_s;
-            tooltip = u"Quorvane: no deployments yet"_s;
+            text = QCoreApplication::translate("StatusLine", "No deployments");
+            tooltip = QCoreApplication::translate("StatusLine", "Quorvane: no deployments yet");
         } else {
             const QString word = stateWord(oneLine(state.value(u"state"_s).toString(), 16));
-            text = u"%1: %2"_s.arg(name, word);
-            tooltip = u"%1: %2, %3"_s.arg(name, word, ageText(state.value(u"created"_s).toLongLong(), now));
+            //: %1 is the deployment's name, %2 its state.
+            text = QCoreApplication::translate("StatusLine", "%1: %2").arg(name, word);
+            //: %1 is the deployment's name, %2 its state, %3 its age ("5 min ago").
+            tooltip = QCoreApplication::translate("StatusLine", "%1: %2, %3")
+                          .arg(name, word, ageText(state.value(u"created"_s).toLongLong(), now));
         }
     }
+    // The class is for the bar's style sheet and icon table: never translated.
     return {{u"text"_s, text}, {u"tooltip"_s, tooltip}, {u"class"_s, cls}, {u"alt"_s, cls}};
 }
 

@@ -35,7 +35,8 @@ TrayMenu::TrayMenu(QObject* parent) : QObject(parent)
 
 QString TrayMenu::deploymentLabel(const Deployment& deployment)
 {
-    QString label = menuLine(deployment.name) + u": "_s + stateTitle(deployment.state);
+    //: A deployment in the tray menu: %1 is its name, %2 its state.
+    QString label = tr("%1: %2").arg(menuLine(deployment.name), stateTitle(deployment.state));
     if (label.size() > maxLabelLength) {
         label = label.left(maxLabelLength - 1).trimmed() + u'\u2026';
     }
@@ -66,8 +67,12 @@ void TrayMenu::setDeployments(const QList<Deployment>& deployments, bool signedI
             entries << Entry{menuSeparatorId, QString(), true, true};
         }
     }
-    entries << Entry{openId, u"Open Quorvane"_s} << Entry{refreshId, u"Refresh"_s, signedIn}
-            << Entry{quitId, u"Quit"_s};
+    //: Tray menu entry that opens the popup.
+    entries << Entry{openId, tr("Open Quorvane")}
+            //: Tray menu entry: load the deployments now.
+            << Entry{refreshId, tr("Refresh"), signedIn}
+            //: Tray menu entry: end the application.
+            << Entry{quitId, tr("Quit")};
     m_uids = uids;
     if (entries == m_entries) {
         return;

@@ -10,10 +10,12 @@
 #include "shell/QuitOnSignal.h"
 #include "shell/SessionInterface.h"
 #include "shell/StatusClient.h"
+#include "shell/Translations.h"
 #include "store/DeploymentStore.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <cstdio>
 #include <memory>
 
@@ -22,20 +24,33 @@ using namespace quorvane;
 
 namespace {
 
+// The context of the command line's texts.
+struct CommandLine
+{
+    Q_DECLARE_TR_FUNCTIONS(CommandLine)
+};
+
+// Made once the translations are in: the descriptions are --help's text. The option names and
+// the "on|off" values are what the user types, so they stay as they are.
 struct Options
 {
-    QCommandLineOption demo{u"demo"_s, u"Run against a built-in demo service instead of Vercel."_s};
-    QCommandLineOption status{u"status"_s, u"Print the running Quorvane's state as one JSON line (text, tooltip, "
-                                           "class) for a status bar module, and exit."_s};
-    QCommandLineOption follow{u"follow"_s, u"With --status: print a new line whenever the state changes."_s};
-    QCommandLineOption plainText{u"text"_s, u"With --status: print the line's text only, not JSON (polybar, i3blocks)."_s};
-    QCommandLineOption autostart{u"autostart"_s, u"Start Quorvane at login (on) or not (off), and exit."_s,
-                                 u"on|off"_s};
+    QCommandLineOption demo{u"demo"_s,
+                            CommandLine::tr("Run against a built-in demo service instead of Vercel.")};
+    QCommandLineOption status{u"status"_s, CommandLine::tr("Print the running Quorvane's state as one JSON line "
+                                                           "(text, tooltip, class) for a status bar module, "
+                                                           "and exit.")};
+    QCommandLineOption follow{u"follow"_s,
+                              CommandLine::tr("With --status: print a new line whenever the state changes.")};
+    QCommandLineOption plainText{
+        u"text"_s, CommandLine::tr("With --status: print the line's text only, not JSON (polybar, i3blocks).")};
+    QCommandLineOption autostart{
+        u"autostart"_s, CommandLine::tr("Start Quorvane at login (on) or not (off), and exit."), u"on|off"_s};
 
     void addTo(QCommandLineParser& parser) const
     {
-        parser.setApplicationDescription(u"Watches the deployments of a Vercel account from the system tray.\n"
-                                         "A second start opens the running one's popup."_s);
+        parser.setApplicationDescription(
+            CommandLine::tr("Watches the deployments of a Vercel account from the system tray.\n"
+                            "A second start opens the running one's popup."));
         parser.addHelpOption();
         parser.addVersionOption();
         parser.addOptions({demo, status, follow, plainText, autostart});
@@ -62,10 +77,17 @@ bool needsNoDisplay(int argc, char** argv)
     return false;
 }
 
-int runWithoutDisplay(int argc, char** argv, const Options& options)
+void printLine(FILE* stream, const QString& text)
+{
+    std::fprintf(stream, "%s\n", qPrintable(text));
+}
+
+int runWithoutDisplay(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     describeApplication();
+    installTranslations();
+    const Options options;
     QCommandLineParser parser;
     options.addTo(parser);
     parser.process(app);
@@ -75,25 +97,30 @@ int runWithoutDisplay(int argc, char** argv, const Options& options)
         QString error;
         if (value == u"on") {
             if (!autostart::enable(QCoreApplication::applicationFilePath(), &error)) {
-                std::fprintf(stderr, "Quorvane: the autostart entry could not be written: %s\n", qPrintable(error));
+                //: %1 is the reason, as the file system gave it.
+                printLine(stderr,
+                          CommandLine::tr("Quorvane: the autostart entry could not be written: %1").arg(error));
                 return 1;
             }
-            std::printf("Quorvane starts at login: %s\n", qPrintable(autostart::entryPath()));
+            //: %1 is the path of the autostart entry.
+            printLine(stdout, CommandLine::tr("Quorvane starts at login: %1").arg(autostart::entryPath()));
             return 0;
         }
         if (value == u"off") {
             if (!autostart::disable(&error)) {
-                std::fprintf(stderr, "Quorvane: the autostart entry could not be removed: %s\n", qPrintable(error));
+                printLine(stderr,
+                          CommandLine::tr("Quorvane: the autostart entry could not be removed: %1").arg(error));
                 return 1;
             }
-            std::printf("Quorvane does not start at login.\n");
+            printLine(stdout, CommandLine::tr("Quorvane does not start at login."));
             return 0;
         }
-        std::fprintf(stderr, "Quorvane: --autostart takes on or off, not \"%s\".\n", qPrintable(value));
+        //: "on" and "off" are typed as they are; %1 is what the user gave instead.
+        printLine(stderr, CommandLine::tr("Quorvane: --autostart takes on or off, not \"%1\".").arg(value));
         return 2;
     }
     if ((parser.isSet(options.follow) || parser.isSet(options.plainText)) && !parser.isSet(options.status)) {
-        std::fprintf(stderr, "Quorvane: --follow and --text go with --status.\n");
+        printLine(stderr, CommandLine::tr("Quorvane: --follow and --text go with --status."));
         return 2;
     }
     StatusClient client(parser.isSet(options.plainText));
@@ -110,9 +137,8 @@ int runWithoutDisplay(int argc, char** argv, const Options& options)
 
 int main(int argc, char** argv)
 {
-    const Options options;
     if (needsNoDisplay(argc, argv)) {
-        return runWithoutDisplay(argc, argv, options);
+        return runWithoutDisplay(argc, argv);
     }
 
     preferMappedIconFont();
@@ -125,7 +151,9 @@ int main(int argc, char** argv)
     QGuiApplication::setApplicationDisplayName(u"Quorvane"_s);
     // The popup closing is not the application ending.
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    installTranslations();
 
+    const Options options;
     QCommandLineParser parser;
     options.addTo(parser);
     parser.process(app);
@@ -133,7 +161,8 @@ int main(int argc, char** argv)
     if (!parser.isSet(options.demo)) {
         if (const auto checked = VercelAPI::baseURLFromEnvironment(); !checked) {
             // Refused rather than quietly replaced by the service's address: the user asked for another.
-            std::fprintf(stderr, "Quorvane: %s\n", qPrintable(checked.error()));
+            //: %1 says what is wrong with the address.
+            printLine(stderr, CommandLine::tr("Quorvane: %1").arg(checked.error()));
             return 2;
         }
     }
@@ -145,22 +174,25 @@ int main(int argc, char** argv)
         QString error;
         if (SessionInterface::askRunningInstanceToOpen(&error)) {
             // Said also for the demo, which does not start beside a running Quorvane.
-            std::fprintf(stderr, "Quorvane is already running in this session; its popup was opened.\n");
+            printLine(stderr,
+                      CommandLine::tr("Quorvane is already running in this session; its popup was opened."));
             return 0;
         }
-        std::fprintf(stderr, "Quorvane is already running in this session but did not answer: %s\n",
-                     qPrintable(error));
+        //: %1 is the D-Bus error, as the bus words it.
+        printLine(stderr,
+                  CommandLine::tr("Quorvane is already running in this session but did not answer: %1").arg(error));
         return 1;
     }
     if (claim == SessionInterface::Claim::NoBus) {
-        std::fprintf(stderr, "Quorvane: no session bus; a second start will not find this one.\n");
+        printLine(stderr,
+                  CommandLine::tr("Quorvane: no session bus; a second start will not find this one."));
     }
 
     std::unique_ptr<DemoService> demo;
     if (parser.isSet(options.demo)) {
         demo = std::make_unique<DemoService>();
         if (!demo->start()) {
-            std::fprintf(stderr, "Quorvane: the demo service could not listen on 127.0.0.1.\n");
+            printLine(stderr, CommandLine::tr("Quorvane: the demo service could not listen on 127.0.0.1."));
             return 1;
         }
         setUpDemoMode(*demo);

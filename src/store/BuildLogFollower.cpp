@@ -80,6 +80,7 @@ QString BuildLogFollower::shownText(const BuildLogLine& line)
     const qsizetype whole = line.text.size() + line.cutChars;
     if (whole <= shownChars)
         return line.text;
+    // l10n: not translated yet: the marker follows the build log page, whose texts are still English.
     return line.text.left(shownChars) + u" \u2026 ["_s + count(whole - shownChars) + u" more characters]"_s;
 }
 
@@ -87,6 +88,7 @@ QString BuildLogFollower::wholeText(const BuildLogLine& line)
 {
     if (line.cutChars == 0)
         return line.text;
+    // l10n: not translated yet: as above.
     return line.text + u" \u2026 ["_s + count(line.cutChars) + u" characters not kept]"_s;
 }
 

@@ -5,6 +5,7 @@
 #include "storage/SettingsManager.h"
 #include "store/NotificationManager.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <algorithm>
 #include <utility>
@@ -236,7 +237,7 @@ void DeploymentStore::handleError(const ClientError& error)
 {
     if (error.is(APIError::Kind::InvalidToken)) {
         signOut();
-        setSignedOutReason(QString(tokenExpiredMessage));
+        setSignedOutReason(QCoreApplication::translate("DeploymentStore", tokenExpiredMessage.data()));
         return;
     }
     setError(error.description());

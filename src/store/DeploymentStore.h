@@ -97,8 +97,9 @@ public:
     static constexpr std::chrono::milliseconds refreshPeriod = RefreshSchedule::refreshPeriod;
     // The longest the store waits when the service asks it to (a rate limit, an outage).
     static constexpr std::chrono::milliseconds longestWait = RefreshSchedule::longestWait;
-    static constexpr QLatin1StringView tokenExpiredMessage{
-        "Your access token expired or was revoked. Create a new token to sign back in."};
+    // The English source of the forced sign-out's reason; the store sets its translation.
+    static constexpr QLatin1StringView tokenExpiredMessage{QT_TRANSLATE_NOOP(
+        "DeploymentStore", "Your access token expired or was revoked. Create a new token to sign back in.")};
 
     // The process-wide store over the shared client, token store, notifications and preferences.
     // Created on first use on the main thread, never destroyed; creation starts loading.

@@ -124,7 +124,7 @@ void NotificationManager::notify(const QString& name, DeploymentState state,
     }
 
     const bool failed = stateInfo(state).notice == StateNotice::Failed;
-    const QString title = failed ? failedTitle : readyTitle;
+    const QString title = tr(failed ? failedTitle.data() : readyTitle.data());
     const uchar urgency = failed ? criticalUrgency : normalUrgency;
     const QString sound = failed ? u"dialog-warning"_s : u"message-new-instant"_s;
 
@@ -152,10 +152,11 @@ void NotificationManager::notify(const QString& name, DeploymentState state,
         tracked.failed = failed;
         tracked.address = tracked.failed ? httpsAddress(target->inspectorUrl.value_or(QString()))
                                          : httpsAddress(url.value_or(QString()));
-        actions << QString(defaultAction) << (tracked.failed ? u"Show Build Log"_s : u"Show Deployment"_s);
+        //: Notification button that opens the deployment in the popup.
+        actions << QString(defaultAction) << (tracked.failed ? tr("Show Build Log") : tr("Show Deployment"));
         if (!tracked.address.isEmpty()) {
             actions << (tracked.failed ? QString(inspectAction) : QString(visitAction))
-                    << (tracked.failed ? QString(openInBrowserLabel) : QString(visitLabel));
+                    << tr(tracked.failed ? openInBrowserLabel.data() : visitLabel.data());
         }
     }
 

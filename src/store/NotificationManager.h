@@ -35,10 +35,11 @@ class NotificationManager : public QObject
 public:
     static constexpr QLatin1StringView applicationId{"com.quorvane.app"};
     static constexpr QLatin1StringView applicationName{"Quorvane"};
-    static constexpr QLatin1StringView readyTitle{"Deployment Ready"};
-    static constexpr QLatin1StringView failedTitle{"Deployment Failed"};
-    static constexpr QLatin1StringView openInBrowserLabel{"Open in Browser"};
-    static constexpr QLatin1StringView visitLabel{"Visit"};
+    // English sources; what is posted is their translation.
+    static constexpr QLatin1StringView readyTitle{QT_TR_NOOP("Deployment Ready")};
+    static constexpr QLatin1StringView failedTitle{QT_TR_NOOP("Deployment Failed")};
+    static constexpr QLatin1StringView openInBrowserLabel{QT_TR_NOOP("Open in Browser")};
+    static constexpr QLatin1StringView visitLabel{QT_TR_NOOP("Visit")};
     // Action keys: the notification's own click, and the second button.
     static constexpr QLatin1StringView defaultAction{"default"};
     static constexpr QLatin1StringView inspectAction{"inspect"};

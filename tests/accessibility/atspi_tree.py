@@ -475,7 +475,8 @@ marked = [n.name for n in items if checked(n)]
 if marked != ["Personal account"]:
     fail("team menu", f"the checked items are {marked}, not the personal account")
 # A team whose deployments cannot be read: the list's error state.
-press(next(n for n in items if n.name in ("Halcyon Partners", "halcyon")))
+# A menu item names its trailing column after a tab ("Halcyon Partners\tLimited").
+press(next(n for n in items if n.name.split("\t")[0] in ("Halcyon Partners", "halcyon")))
 wait_for("the team's choice", lambda: text_of(find(app, "combo box", "Team")[0]) != "Personal account")
 press(find(app, "push button", "Close settings")[0])
 wait_for("the error state", lambda: find(app, "label", "Couldn't load deployments"))

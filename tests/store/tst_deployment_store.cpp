@@ -16,6 +16,10 @@ using quorvane::testing::StoreFixture;
 using Fault = ApiSimulator::Fault;
 using Route = ApiSimulator::Route;
 
+
+// The reason the sign-in page gives after the service refused the token, as the user reads it.
+const QString expiredReason = u"Your access token expired or was revoked. Create a new token to sign back in."_s;
+
 namespace {
 
 const QString token = u"tok_valid_0123456789"_s;
@@ -207,7 +211,7 @@ private Q_SLOTS:
         store.fireRefreshTimer();
         QVERIFY(f->settle());
         verifyReset(store);
-        QCOMPARE(store.signedOutReason(), QString(DeploymentStore::tokenExpiredMessage));
+        QCOMPARE(store.signedOutReason(), expiredReason);
 
         QVERIFY(run(store.signIn(otherToken)));
         QCOMPARE(store.signedOutReason(), std::nullopt);
@@ -264,7 +268,7 @@ private Q_SLOTS:
         run(store.refresh());
         QCOMPARE(view->property("email").toString(), u"none"_s);
         QCOMPARE(view->property("teams").toInt(), 0);
-        QCOMPARE(view->property("reason").toString(), QString(DeploymentStore::tokenExpiredMessage));
+        QCOMPARE(view->property("reason").toString(), expiredReason);
     }
 
     // ---- start-up ----
@@ -453,14 +457,14 @@ private Q_SLOTS:
         DeploymentStore& store = signedIn();
         f->sim.setTokenKind(token, ApiSimulator::TokenKind::Revoked);
         run(store.refresh());
-        QCOMPARE(store.signedOutReason(), QString(DeploymentStore::tokenExpiredMessage));
+        QCOMPARE(store.signedOutReason(), expiredReason);
 
         // The earlier reason stays while a rejected token is reported as an error only.
         QVERIFY(!run(store.signIn(u"tok_unknown_000000"_s)));
         QVERIFY(!store.isAuthenticated());
         QVERIFY(!store.isLoading());
         QCOMPARE(store.error(), message);
-        QCOMPARE(store.signedOutReason(), QString(DeploymentStore::tokenExpiredMessage));
+        QCOMPARE(store.signedOutReason(), expiredReason);
         // The forced sign-out removes the old item in the background; once that is done, nothing
         // may be left, so the rejected token was never written.
         QTRY_VERIFY(!f->secrets->has(QString(KeychainManager::tokenKey)));
@@ -486,7 +490,7 @@ private Q_SLOTS:
         f->sim.setTokenKind(token, ApiSimulator::TokenKind::Revoked);
         run(store.refresh());
         verifyReset(store);
-        QCOMPARE(store.signedOutReason(), QString(DeploymentStore::tokenExpiredMessage));
+        QCOMPARE(store.signedOutReason(), expiredReason);
         // The items go on the token store's worker; the cache forgot them at once.
         QCOMPARE(f->keychain->cachedToken(), std::nullopt);
         QTRY_VERIFY(!f->secrets->has(QString(KeychainManager::tokenKey)));
