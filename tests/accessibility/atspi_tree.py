@@ -499,10 +499,19 @@ for state, failed in (("Ready", False), ("Error", True)):
              lambda: [n for n in tree(app) if n.getRoleName() == "panel" and n.name == project_name])
     time.sleep(0.5)
     page = f"detail, {state}, build log"
-    # A finished build's log waits for "Load Log", unless this page read it already.
-    load_log = find(app, "push button", "Load Log", showing_only=False)
-    if not failed and load_log:
-        press(load_log[0])
+    # A finished build's log waits for "Load Log", unless this page read it already. Below the
+    # fold (a deployment with its branch and commit) the button is out of the tree until Tab
+    # brings it into view.
+    if not failed:
+        focus_window()
+        load_log = []
+        for _ in range(40):
+            load_log = find(app, "push button", "Load Log")
+            if load_log or find(app, "text", "Build Log"):
+                break
+            key("Tab")
+        if load_log:
+            press(load_log[0])
     log_into_view(page)
     last = "exited with 1" if failed else "Deployment completed"
     wait_for("the build log", lambda: find(app, "text", "Build Log")

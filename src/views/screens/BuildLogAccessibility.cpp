@@ -272,6 +272,7 @@ QString BuildLogAccessibility::description() const
         }
         if (count == 0)
             return QString();
+        // l10n: not translated yet: the build log page, whose texts are still English, reads it.
         QString text = (count == 1 ? one : many.arg(count)) + u" on line"_s + (count == 1 ? u""_s : u"s"_s) + u' ' +
                        numbers.join(u", "_s);
         if (count > namedLines)
