@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running and testing need (GNOME Shell among them,
-# for its tray run; with "bench", also what the benchmarks use), and generates the locales
-# that the tests format in.
+# Installs the Debian 12 packages that building, running and testing need (GNOME Shell and KDE
+# Plasma among them, for their tray runs; with "bench", also what the benchmarks use), and
+# generates the locales that the tests format in.
 # Idempotent: when everything is present it only checks and returns. The package manager's own
 # output goes to a log that is shown only when it fails.
 # RUNTIME_PACKAGES are also the .deb's run-time dependencies (cmake/Packaging.cmake); a test
@@ -14,6 +14,7 @@ BUILD_PACKAGES=(
   qt6-svg-dev qt6-httpserver-dev qcoro-qt6-dev qt6-l10n-tools qt6-tools-dev
   libsecret-1-dev libglib2.0-dev libicu-dev libgl-dev libfontconfig-dev
   librsvg2-bin
+  qt6-base-private-dev libwayland-dev plasma-wayland-protocols
 )
 RUNTIME_PACKAGES=(
   qt6-qpa-plugins qt6-wayland libqt6svg6
@@ -37,11 +38,15 @@ BENCH_PACKAGES=(valgrind heaptrack)
 # For the GNOME Shell run of the tray item (tests/e2e/gnome-e2e.sh, CTest's e2e_gnome): about
 # 150 packages without their recommendations; only the tests use them.
 GNOME_PACKAGES=(gnome-shell gnome-shell-extension-appindicator)
+# For the KDE Plasma run (tests/e2e/plasma-e2e.sh, CTest's e2e_plasma): KWin, plasmashell with the
+# desktop's panel, and Qt 5's Wayland plugin that they draw with; about 390 packages without their
+# recommendations; only the tests use them.
+PLASMA_PACKAGES=(kwin-wayland plasma-workspace plasma-desktop kactivitymanagerd qtwayland5)
 
 case "${1:-all}" in
   build) wanted=("${BUILD_PACKAGES[@]}" "${RUNTIME_PACKAGES[@]}") ;;
-  all | gnome) wanted=("${BUILD_PACKAGES[@]}" "${RUNTIME_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${GNOME_PACKAGES[@]}") ;;
-  bench) wanted=("${BUILD_PACKAGES[@]}" "${RUNTIME_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${GNOME_PACKAGES[@]}" "${BENCH_PACKAGES[@]}") ;;
+  all | gnome) wanted=("${BUILD_PACKAGES[@]}" "${RUNTIME_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${GNOME_PACKAGES[@]}" "${PLASMA_PACKAGES[@]}") ;;
+  bench) wanted=("${BUILD_PACKAGES[@]}" "${RUNTIME_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${GNOME_PACKAGES[@]}" "${PLASMA_PACKAGES[@]}" "${BENCH_PACKAGES[@]}") ;;
   *) echo "usage: $0 [build|all|bench|gnome]" >&2; exit 2 ;;
 esac
 

@@ -18,6 +18,7 @@ struct Fields
     std::optional<qint64> date;
     std::optional<qint64> created;
     std::optional<QString> readyState;
+    std::optional<QString> level;
 };
 
 // The keys that the wrapped form keeps in its payload and the flat form beside the type.
@@ -29,6 +30,7 @@ Fields readFields(ObjectReader& reader)
     f.serial = reader.optionalString("serial"_L1);
     f.date = reader.optionalInteger("date"_L1);
     f.created = reader.optionalInteger("created"_L1);
+    f.level = reader.optionalString("level"_L1);
     f.readyState = reader
                        .optionalObject("info"_L1,
                                        [](ObjectReader& info) { return info.optionalString("readyState"_L1); })
@@ -47,11 +49,29 @@ BuildEvent decodeEvent(ObjectReader& reader)
     event.id = f.id.value_or(QString());
     event.serial = f.serial.value_or(QString());
     event.readyState = f.readyState.value_or(QString());
+    // The flat form has it beside the type; taken from the payload too, should it move there.
+    event.level = outer.level ? *outer.level : f.level.value_or(QString());
     const std::optional<qint64> created = outer.created ? outer.created : f.date ? f.date : f.created;
     if (!created && !reader.failed())
         reader.fail("created"_L1, "an integer");
     event.created = created.value_or(0);
     return event;
+}
+
+// Where the service gave no level, a stderr line that opens as the tools write their warnings
+// ("npm warn", "warn", "Warning:", a warning sign) is one: much of what builds put on stderr is.
+bool readsAsWarning(QStringView line)
+{
+    line = line.trimmed();
+    if (line.startsWith(u'\u26a0'))
+        return true;
+    if (line.startsWith(u"npm "_s, Qt::CaseInsensitive))
+        line = line.sliced(4);
+    for (const QLatin1StringView word : {"warning"_L1, "warn"_L1}) {
+        if (line.startsWith(word, Qt::CaseInsensitive))
+            return line.size() == word.size() || !line.at(word.size()).isLetterOrNumber();
+    }
+    return false;
 }
 
 bool isLineBreakAt(QStringView text, qsizetype i)
@@ -104,10 +124,15 @@ std::optional<BuildLogLineKind> kindOf(const BuildEvent& event)
     const QString& t = event.type;
     if (t == "command"_L1)
         return BuildLogLineKind::Command;
-    if (t == "stdout"_L1)
-        return BuildLogLineKind::Output;
-    if (t == "stderr"_L1 || t == "exit"_L1 || t == "fatal"_L1)
+    if (t == "exit"_L1 || t == "fatal"_L1)
         return BuildLogLineKind::Error;
+    if (t == "stdout"_L1 || t == "stderr"_L1) {
+        if (event.level == "error"_L1)
+            return BuildLogLineKind::Error;
+        if (event.level == "warning"_L1)
+            return BuildLogLineKind::Warning;
+        return t == "stdout"_L1 ? BuildLogLineKind::Output : BuildLogLineKind::Error;
+    }
     // Separators between builds and state changes: shown when they say something.
     if ((t == "delimiter"_L1 || t == "deployment-state"_L1) && !event.text.isEmpty())
         return BuildLogLineKind::Note;
@@ -178,7 +203,12 @@ QList<BuildLogLine> linesOf(const BuildEvent& event)
             piece.chop(1);
         if (const qsizetype cr = piece.lastIndexOf(u'\r'); cr >= 0)
             piece = piece.sliced(cr + 1);
-        lines.append({plainText(piece), *kind});
+        QString plain = plainText(piece);
+        BuildLogLineKind lineKind = *kind;
+        if (lineKind == BuildLogLineKind::Error && event.type == "stderr"_L1 && event.level.isEmpty() &&
+            readsAsWarning(plain))
+            lineKind = BuildLogLineKind::Warning;
+        lines.append({std::move(plain), lineKind});
         start = end + 1;
     }
     return lines;

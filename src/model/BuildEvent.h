@@ -19,6 +19,7 @@ struct BuildEvent
     QString serial; // sorts the events of one moment; empty when absent
     qint64 created = 0; // ms since the epoch; the key that since and until compare
     QString readyState; // payload.info.readyState of a deployment-state event
+    QString level;      // "error" or "warning" where the service says; empty otherwise
 
     bool operator==(const BuildEvent&) const = default;
 
@@ -31,7 +32,7 @@ struct BuildEvent
 };
 
 // How a line of the build log shows.
-enum class BuildLogLineKind { Command, Output, Error, Note };
+enum class BuildLogLineKind { Command, Output, Error, Note, Warning };
 
 struct BuildLogLine
 {
@@ -44,8 +45,9 @@ struct BuildLogLine
 
 namespace buildlog {
 
-// The kind of line an event type shows as; none for events that are not part of the build's output
-// (runtime requests, metrics, reports) or carry nothing to read.
+// The kind of line an event shows as, by its type and level; none for events that are not part of
+// the build's output (runtime requests, metrics, reports) or carry nothing to read. A stderr event
+// without a level is an error, unless its line reads as a warning (see linesOf).
 std::optional<BuildLogLineKind> kindOf(const BuildEvent& event);
 // The event's text as plain lines: colour and cursor escapes removed, a carriage return keeps only
 // what was written after it (a progress bar's last state), other control characters dropped.

@@ -160,8 +160,8 @@ void AppDelegate::setupMenu()
     m_cancellables << connect(&store, &DeploymentStore::isAuthenticatedChanged, this, update);
     update();
     connect(m_menu.get(), &TrayMenu::openDeploymentRequested, this,
-            [this](const QString& uid) { openDeployment(uid, false); });
-    connect(m_menu.get(), &TrayMenu::openRequested, this, &AppDelegate::openPopover);
+            [this](const QString& uid) { openDeploymentAt(uid, false, m_lastItemClick); });
+    connect(m_menu.get(), &TrayMenu::openRequested, this, [this] { openPopoverAt(m_lastItemClick); });
     connect(m_menu.get(), &TrayMenu::refreshRequested, this, [this] { m_collaborators.store().startRefresh(); });
     connect(m_menu.get(), &TrayMenu::quitRequested, QCoreApplication::instance(), &QCoreApplication::quit,
             Qt::QueuedConnection);
@@ -278,6 +278,9 @@ void AppDelegate::activate(QPoint clickPosition)
     if (!m_popover) {
         return;
     }
+    if (!clickPosition.isNull()) {
+        m_lastItemClick = clickPosition;
+    }
     if (m_popover->isShown()) {
         m_popover->close();
     } else if (!m_popover->justClosedByDeactivation()) {
@@ -317,7 +320,7 @@ void AppDelegate::openPopoverAt(QPoint clickPosition)
     m_popover->show(anchor);
 }
 
-void AppDelegate::openDeployment(const QString& uid, bool revealLog)
+void AppDelegate::openDeploymentAt(const QString& uid, bool revealLog, QPoint clickPosition)
 {
     DeploymentStore& store = m_collaborators.store();
     // Signed out, the popup shows the sign-in page; a request kept for later would open a page of
@@ -326,7 +329,7 @@ void AppDelegate::openDeployment(const QString& uid, bool revealLog)
         PopupNavigation::shared().showDeployment(uid, revealLog);
     else
         PopupNavigation::shared().clear();
-    openPopover();
+    openPopoverAt(clickPosition);
 }
 
 void AppDelegate::showWithoutTray()

@@ -74,7 +74,7 @@ public:
     // A notification was clicked: the popup opens on that deployment's page (at its build log's
     // end with revealLog), on the list when the deployment is no longer loaded, and on the sign-in
     // page when nobody is signed in.
-    void openDeployment(const QString& uid, bool revealLog);
+    void openDeployment(const QString& uid, bool revealLog) { openDeploymentAt(uid, revealLog, QPoint()); }
 
     // The XEmbed tray icon, where the desktop has an XEmbed tray and no StatusNotifierItem host.
     [[nodiscard]] QSystemTrayIcon* statusItem() const { return m_statusItem.get(); }
@@ -95,6 +95,7 @@ private:
     void updateMenuBarIcon(MenuBarIconState state);
     void showWithoutTray();
     void openPopoverAt(QPoint clickPosition);
+    void openDeploymentAt(const QString& uid, bool revealLog, QPoint clickPosition);
     void updateToolTip();
     void setupMenu();
     void showContextMenu(QPoint position);
@@ -112,6 +113,9 @@ private:
     QList<QMetaObject::Connection> m_cancellables;
     MenuBarIconState m_currentIconState = MenuBarIconState::Normal;
     std::optional<menubaricon::Look> m_drawnLook; // what the tray has now
+    // Where the host last said the item was clicked: an entry of the item's menu comes with no
+    // position, and the icon is still there.
+    QPoint m_lastItemClick;
     bool m_panelKnownDark = false;
     bool m_reachableOverBus = false;
 };

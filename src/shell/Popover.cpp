@@ -119,6 +119,7 @@ bool Popover::ensureView()
         if (visible) {
             m_releaseTimer.stop();
         } else {
+            m_plasmaSurface.reset();
             m_releaseTimer.start();
         }
     });
@@ -159,7 +160,8 @@ void Popover::show(const QRect& anchor)
         }
         if (screen != nullptr) {
             m_view->setScreen(screen);
-            m_view->setPosition(popoverPosition(target, contentSize, screen->availableGeometry()));
+            m_position = popoverPosition(target, contentSize, screen->availableGeometry());
+            m_view->setPosition(m_position);
         }
     }
     restoreSize();
@@ -174,6 +176,9 @@ void Popover::show(const QRect& anchor)
     }
     m_activationToken.clear();
     m_view->show();
+    if (!m_ordinaryWindow) {
+        m_plasmaSurface.place(*m_view, m_position);
+    }
     m_view->raise();
     m_view->requestActivate();
     if (withToken) {

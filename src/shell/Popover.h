@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/PlasmaShellSurface.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QRect>
@@ -75,7 +77,10 @@ private:
     // Before the view: the view's destruction hides it, which restarts the timer.
     QTimer m_releaseTimer;
     std::unique_ptr<QQuickView> m_view;
+    PlasmaShellSurface m_plasmaSurface;
     QString m_activationToken;
+    // Where the last show put the popup; a Wayland compositor that lets it place itself is told.
+    QPoint m_position;
     bool m_ordinaryWindow = false;
     bool m_awaitingFrame = false;
     bool m_wasActive = false;

@@ -8,7 +8,8 @@ namespace quorvane {
 
 // Where the popup's top-left corner goes: centred on the anchor (the tray icon, or a point under
 // the pointer), below it when the anchor is in the upper half of the screen and above it
-// otherwise, and always inside the screen's available area.
+// otherwise; beside it, past the panel, when the anchor is on a panel along the left or right
+// edge; always inside the screen's available area.
 [[nodiscard]] QPoint popoverPosition(const QRect& anchor, const QSize& size, const QRect& available);
 
 // The rectangle to place the popup against for a click at point on a screen, when the host gives

@@ -21,6 +21,8 @@ struct ScriptLine
 {
     QLatin1StringView type;
     QString text;
+    // The event's level, where the service gives one; the eslint warning below has none.
+    QLatin1StringView level{};
 };
 
 const QLatin1StringView commandType{"command"};
@@ -157,8 +159,10 @@ ApiSimulator::Answer ApiSimulator::deploymentEvents(const QString& account, cons
         {stdoutType, u"Running \"vercel build\""_s},
         {stdoutType, u"Vercel CLI 37.4.2"_s},
         {commandType, u"Running \"install\" command: `npm install`..."_s},
-        {stderrType, yellow(u"npm warn"_s) + u" deprecated inflight@1.0.6: This module is not supported, and leaks memory. Do not use it."_s},
-        {stderrType, yellow(u"npm warn"_s) + u" deprecated glob@7.2.3: Glob versions prior to v9 are no longer supported"_s},
+        {stderrType, yellow(u"npm warn"_s) + u" deprecated inflight@1.0.6: This module is not supported, and leaks memory. Do not use it."_s,
+         "warning"_L1},
+        {stderrType, yellow(u"npm warn"_s) + u" deprecated glob@7.2.3: Glob versions prior to v9 are no longer supported"_s,
+         "warning"_L1},
         {stdoutType, QString()},
         {stdoutType, u"added 312 packages, and audited 313 packages in 9s"_s},
         {stdoutType, QString()},
@@ -177,10 +181,10 @@ ApiSimulator::Answer ApiSimulator::deploymentEvents(const QString& account, cons
     };
     if (fails) {
         script.tail = {
-            {stderrType, u"Failed to compile."_s},
+            {stderrType, u"Failed to compile."_s, "error"_L1},
             {stderrType, QString()},
             {stderrType, u"./src/app/page.tsx:12:7"_s},
-            {stderrType, u"Type error: Property 'title' does not exist on type 'Props'."_s},
+            {stderrType, u"Type error: Property 'title' does not exist on type 'Props'."_s, "error"_L1},
             {stderrType, QString()},
             {stderrType, u"  10 | export default function Page({ params }: Props) {\n  11 |   return (\n> 12 |     <h1>{params.title}</h1>\n     |       ^"_s},
             {stderrType, u"Next.js build worker exited with code: 1 and signal: null"_s},
@@ -268,7 +272,10 @@ ApiSimulator::Answer ApiSimulator::deploymentEvents(const QString& account, cons
             {u"serial"_s, u"%1:%2"_s.arg(t).arg(k, 8, 10, QChar(u'0'))},
             {u"created"_s, t},
         };
-        return QJsonObject{{u"type"_s, QString(line.type)}, {u"created"_s, t}, {u"payload"_s, payload}};
+        QJsonObject event{{u"type"_s, QString(line.type)}, {u"created"_s, t}, {u"payload"_s, payload}};
+        if (!line.level.isEmpty())
+            event.insert(u"level"_s, QString(line.level));
+        return event;
     };
     QJsonArray events;
     if (backward) {

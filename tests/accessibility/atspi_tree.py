@@ -225,11 +225,7 @@ def check_page(page, app):
             fail(page, f"{describe(node)} does not give project, state and age")
         if role == "password text" and (text_of(node) or "").strip("•") != "":
             fail(page, f"{describe(node)} gives more than its mask")
-    # Reading order: nothing is read after an object it lies wholly above. The build log's lines
-    # are its own business (they are to become one text object).
-    log = [extents(n) for n, _ in nodes if n.getRoleName() == "scroll bar" and n.name == "Build Log"]
-    if log:
-        read = [(n, b) for n, b in read if not (n.getRoleName() == "label" and log[0].y <= b.y < log[0].y + log[0].height)]
+    # Reading order: nothing is read after an object it lies wholly above.
     for (before, a), (after, b) in zip(read, read[1:]):
         if b.y + b.height <= a.y:
             fail(page, f"{describe(after)} is read after {describe(before)} but lies above it")
@@ -310,6 +306,78 @@ def tab_until(page, app, role, name, presses=25):
         time.sleep(0.3)
     if not find(app, role, name):
         fail(page, f"Tab never brought the {role} '{name}' on screen")
+
+
+def check_log(page, app, failed):
+    """The build log is one read-only, multi-line text holding every kept line in order, read by
+    line; its error lines are marked invalid and its warnings carry their own colour; the
+    description says where both are; no row or blank line is an object."""
+    logs = find(app, "text", "Build Log", showing_only=False)
+    if len(logs) != 1:
+        fail(page, f"{len(logs)} text objects 'Build Log', not one")
+        return
+    log = logs[0]
+    state = states(log)
+    for name, st in (("read-only", pyatspi.STATE_READ_ONLY), ("multi-line", pyatspi.STATE_MULTI_LINE),
+                     ("focusable", pyatspi.STATE_FOCUSABLE), ("showing", pyatspi.STATE_SHOWING)):
+        if not state.contains(st):
+            fail(page, f"the build log is not {name}")
+    if state.contains(pyatspi.STATE_EDITABLE):
+        fail(page, "the build log is editable")
+    text = log.queryText()
+    whole = text.getText(0, -1)
+    lines = whole.split("\n")
+    starts, got, offset = [], [], 0
+    while offset < text.characterCount:
+        line, start, end = text.getTextAtOffset(offset, pyatspi.TEXT_BOUNDARY_LINE_START)
+        if start != offset or end <= start:
+            fail(page, f"the line at {offset} runs {start}..{end}")
+            break
+        starts.append(start)
+        got.append(line[:-1] if line.endswith("\n") else line)
+        offset = end
+    if got != lines:
+        fail(page, f"read by line the log is {len(got)} lines, as a whole {len(lines)}")
+    print(f"    the log: {log.getRoleName()} '{log.name}', states "
+          f"{', '.join(sorted(pyatspi.stateToString(s) for s in state.getStates()))}")
+    print(f"    the log: {len(lines)} lines, '{lines[0]}' ... '{lines[-1]}'; description '{log.description}'")
+    if not lines[0].startswith("Running build in"):
+        fail(page, f"the log does not start at its first line: '{lines[0]}'")
+    last = 'Error: Command "npm run build" exited with 1' if failed else "Deployment completed"
+    if lines[-1] != last:
+        fail(page, f"the log does not end with '{last}': '{lines[-1]}'")
+    # More than the box shows at once (at most 17 rows): the lines out of view are there too.
+    if len(lines) <= 20:
+        fail(page, f"only {len(lines)} lines of the log are in the text")
+    def attributes_at(start):
+        pairs = text.getAttributes(start)[0]
+        return dict(p.split(":", 1) for p in pairs.split(";") if ":" in p)
+
+    marks = [attributes_at(start) for start in starts]
+    warning_colors = {m.get("fg-color") for line, m in zip(lines, marks) if line.startswith("npm warn")}
+    error_colors = {m.get("fg-color") for line, m in zip(lines, marks) if m.get("invalid") == "true"}
+    print(f"    warning lines drawn in {warning_colors}, error lines in {error_colors or '-'}")
+    for line, m in zip(lines, marks):
+        is_error = failed and (line.startswith("Type error:") or line.startswith("Error: Command"))
+        if is_error and m.get("invalid") != "true":
+            fail(page, f"the error line '{line}' is not marked invalid ({m!r})")
+        if line.startswith("npm warn") and (m.get("invalid") or not m.get("fg-color")):
+            fail(page, f"the warning '{line}' is marked {m!r}, not as a warning")
+        if (not line.strip() or line.startswith("Running build in")) and m:
+            fail(page, f"the line '{line}' has attributes {m!r}")
+    if len(warning_colors) != 1 or warning_colors & error_colors:
+        fail(page, f"warnings are not told from errors by their colour: {warning_colors} and {error_colors}")
+    if failed and not log.description.startswith(tuple(f"{n} error" for n in range(1, 100))):
+        fail(page, f"the log's description does not say where its errors are: '{log.description}'")
+    if "warnings on lines" not in log.description:
+        fail(page, f"the log's description does not say where its warnings are: '{log.description}'")
+    shown = {line for line in lines if line.strip()}
+    for node in tree(app):
+        role = node.getRoleName()
+        if role in ("static", "label", "text") and node.name.strip() == "" and not node.name == log.name:
+            fail(page, f"a blank {role} object")
+        if node.name in shown and role != "push button":
+            fail(page, f"the log line '{node.name}' is an object of its own ({role})")
 
 
 IN_PROGRESS = ("Queued", "Initializing", "Building")
@@ -404,6 +472,45 @@ if not git_seen:
     fail("detail", "no deployment's page gave its branch and commit")
 for name in {"Environment", "Created"} - values_seen:
     fail("detail", f"no deployment's page gave its '{name}'")
+
+# --- the build log as one text object: a finished build's, loaded on request, and a failed one's,
+# read at once with its errors marked
+def log_into_view(page):
+    # The log may lie below the fold: Tab brings it into view, and with it into the tree.
+    focus_window()
+    for _ in range(40):
+        try:
+            if find(app, "text", "Build Log"):
+                return
+        except Exception:  # noqa: BLE001 - the tree changes under the walk while the page moves
+            pass
+        key("Tab")
+    fail(page, "Tab never brought the build log on screen")
+
+
+for state, failed in (("Ready", False), ("Error", True)):
+    rows = [r for r in find(app, "list item") if row_state(r) == state]
+    if not rows:
+        fail("list", f"no deployment '{state}' on screen to read the log of")
+        continue
+    project_name = rows[0].name.split(", ")[0]
+    press(rows[0])
+    wait_for("the deployment's page",
+             lambda: [n for n in tree(app) if n.getRoleName() == "panel" and n.name == project_name])
+    time.sleep(0.5)
+    page = f"detail, {state}, build log"
+    # A finished build's log waits for "Load Log", unless this page read it already.
+    load_log = find(app, "push button", "Load Log", showing_only=False)
+    if not failed and load_log:
+        press(load_log[0])
+    log_into_view(page)
+    last = "exited with 1" if failed else "Deployment completed"
+    wait_for("the build log", lambda: find(app, "text", "Build Log")
+             and find(app, "text", "Build Log")[0].queryText().getText(0, -1).endswith(last))
+    time.sleep(0.5)
+    check_page(page, app)
+    check_log(page, app, failed)
+    back_to_list(page)
 
 # --- the keyboard: Return opens the picked row, and the page has the focus; Escape goes back
 focus_window()

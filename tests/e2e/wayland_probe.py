@@ -10,6 +10,9 @@ Usage: wayland_probe.py icon SHOT.ppm BAR_HEIGHT
        wayland_probe.py standout SHOT.png X,Y,W,H
            inside the rectangle of a PNG screenshot: "STANDOUT BACKGROUND", how many pixels stand out
            (3:1) from the rectangle's commonest colour
+       wayland_probe.py changed BEFORE.png AFTER.png X,Y,W,H
+           inside the rectangle: "X Y W H", the box of the pixels that differ between the two PNG
+           screenshots; exits 1 when none do
        wayland_probe.py window TREE.json
            our window in sway's tree: "X Y W H FLOATING FOCUSED"; exits 1 when there is none
        wayland_probe.py focused TREE.json
@@ -142,6 +145,26 @@ def standout(path, rect):
     return 0
 
 
+def changed(before_path, after_path, rect):
+    width, height, before = read_png(before_path)
+    if read_png(after_path)[:2] != (width, height):
+        raise SystemExit("the screenshots differ in size")
+    after = read_png(after_path)[2]
+    x0, y0, w, h = (int(v) for v in rect.split(","))
+    xs, ys = [], []
+    for y in range(max(0, y0), min(height, y0 + h)):
+        row = y * width * 3
+        for x in range(max(0, x0), min(width, x0 + w)):
+            i = row + x * 3
+            if before[i:i + 3] != after[i:i + 3]:
+                xs.append(x)
+                ys.append(y)
+    if not xs:
+        return 1
+    print(min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1)
+    return 0
+
+
 def count(path, rect, hexcolor):
     width, height, pixels = read_ppm(path)
     x0, y0, w, h = (int(v) for v in rect.split(","))
@@ -201,6 +224,8 @@ def main():
         return standout(*args)
     if command == "count":
         return count(*args)
+    if command == "changed":
+        return changed(*args)
     if command == "window":
         return window(args[0])
     if command == "focused":

@@ -123,8 +123,8 @@ private Q_SLOTS:
         QTest::newRow("title and hyperlink strings") << u"stdout"_s
                                                      << u"\x1b]0;title\x07see \x1b]8;;https://x.test\x1b\\docs\x1b]8;;\x1b\\"_s
                                                      << Lines{{u"see docs"_s, Kind::Output}};
-        QTest::newRow("cut-off escape at the end") << u"stderr"_s << u"warn\x1b["_s
-                                                   << Lines{{u"warn"_s, Kind::Error}};
+        QTest::newRow("cut-off escape at the end") << u"stderr"_s << u"failed\x1b["_s
+                                                   << Lines{{u"failed"_s, Kind::Error}};
         QTest::newRow("control characters dropped, tab kept") << u"stdout"_s << u"a\tb\x07\x08" "c\x7f"_s
                                                               << Lines{{u"a\tb" "c"_s, Kind::Output}};
         QTest::newRow("markup stays text") << u"stdout"_s << u"<b>bold</b> &amp; https://x.test"_s
@@ -134,6 +134,71 @@ private Q_SLOTS:
                                                        << Lines{{u"Build 2"_s, Kind::Note}};
         QTest::newRow("state change without text") << u"deployment-state"_s << QString() << Lines{};
         QTest::newRow("runtime request") << u"edge-function-invocation"_s << u"GET /"_s << Lines{};
+    }
+
+    // The service's level decides between error and warning; the words of a stderr line only
+    // where it sent none.
+    void levels_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Kind>("kind");
+
+        QTest::newRow("stderr warning") << u"stderr"_s << u"warning"_s << u"npm warn deprecated glob@7.2.3"_s
+                                        << Kind::Warning;
+        QTest::newRow("the level wins over the words") << u"stderr"_s << u"error"_s << u"npm warn deprecated"_s
+                                                       << Kind::Error;
+        QTest::newRow("a warning that reads as an error") << u"stderr"_s << u"warning"_s << u"Type error"_s
+                                                          << Kind::Warning;
+        QTest::newRow("stdout at error level") << u"stdout"_s << u"error"_s << u"Build failed"_s << Kind::Error;
+        QTest::newRow("stdout at warning level") << u"stdout"_s << u"warning"_s << u"slow"_s << Kind::Warning;
+        QTest::newRow("exit is an error at any level") << u"exit"_s << u"warning"_s << u"exited with 1"_s
+                                                       << Kind::Error;
+        QTest::newRow("no level: npm warn") << u"stderr"_s << QString() << u"npm warn deprecated inflight"_s
+                                            << Kind::Warning;
+        QTest::newRow("no level: WARN") << u"stderr"_s << QString() << u"  WARN  deprecated"_s << Kind::Warning;
+        QTest::newRow("no level: Warning:") << u"stderr"_s << QString() << u"Warning: no tests"_s << Kind::Warning;
+        QTest::newRow("no level: warning sign") << u"stderr"_s << QString()
+                                                << u" \u26a0 Unused rule in .eslintrc.json"_s << Kind::Warning;
+        QTest::newRow("no level: a word that starts so") << u"stderr"_s << QString() << u"warnings are errors"_s
+                                                         << Kind::Error;
+        QTest::newRow("no level: warn later in the line") << u"stderr"_s << QString() << u"Failed: warn"_s
+                                                          << Kind::Error;
+        QTest::newRow("no level: stderr") << u"stderr"_s << QString() << u"Type error"_s << Kind::Error;
+        QTest::newRow("no level: stdout that says warn") << u"stdout"_s << QString() << u"warn: x"_s
+                                                         << Kind::Output;
+        QTest::newRow("an unknown level") << u"stderr"_s << u"notice"_s << u"npm warn x"_s << Kind::Error;
+    }
+
+    void levels()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, level);
+        QFETCH(QString, text);
+        QFETCH(Kind, kind);
+        BuildEvent event;
+        event.type = type;
+        event.level = level;
+        event.text = text;
+        const Lines lines = buildlog::linesOf(event);
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines.first().kind, kind);
+    }
+
+    // The level is read beside the type (the flat form) and from the payload.
+    void levelDecoded()
+    {
+        const auto events = BuildEvent::listFromJson(
+            R"([{"type":"stderr","created":1,"id":"a","text":"x","level":"warning"},)"
+            R"({"type":"stderr","created":2,"level":"error","payload":{"id":"b","date":2,"text":"y"}},)"
+            R"({"type":"stderr","created":3,"payload":{"id":"c","date":3,"text":"z","level":"warning"}},)"
+            R"({"type":"stderr","created":4,"payload":{"id":"d","date":4,"text":"w"}}])"_ba);
+        QVERIFY(events);
+        QStringList levels;
+        for (const BuildEvent& e : *events)
+            levels << e.level;
+        QCOMPARE(levels, (QStringList{u"warning"_s, u"error"_s, u"warning"_s, QString()}));
     }
 
     void lines()

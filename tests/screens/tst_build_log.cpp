@@ -138,9 +138,14 @@ private Q_SLOTS:
                                                  &BuildLogLine::text);
         QVERIFY(typeError != lines.cend());
         QCOMPARE(typeError->kind, BuildLogLineKind::Error);
-        // Warnings on stderr are error lines too; the install command is a command.
-        QVERIFY(std::ranges::any_of(lines, [](const BuildLogLine& l) {
-            return l.kind == BuildLogLineKind::Error && l.text.startsWith(u"npm warn deprecated"_s);
+        // npm's warnings come on stderr at the warning level: warnings, not errors. The install
+        // command is a command.
+        const auto npmWarnings = std::ranges::count_if(lines, [](const BuildLogLine& l) {
+            return l.text.startsWith(u"npm warn deprecated"_s);
+        });
+        QCOMPARE(npmWarnings, 2);
+        QVERIFY(std::ranges::all_of(lines, [](const BuildLogLine& l) {
+            return !l.text.startsWith(u"npm warn deprecated"_s) || l.kind == BuildLogLineKind::Warning;
         }));
         QVERIFY(std::ranges::any_of(lines, [](const BuildLogLine& l) {
             return l.kind == BuildLogLineKind::Command && l.text.contains(u"npm install"_s);

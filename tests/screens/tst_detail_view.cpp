@@ -601,7 +601,7 @@ private Q_SLOTS:
             return lines;
         auto* content = view->property("contentItem").value<QQuickItem*>();
         for (QQuickItem* child : content->childItems()) {
-            if (child->isVisible() && child->property("isError").isValid())
+            if (child->isVisible() && child->objectName() == u"logLine"_s)
                 lines << child;
         }
         std::sort(lines.begin(), lines.end(), [](QQuickItem* a, QQuickItem* b) { return a->y() < b->y(); });

@@ -135,4 +135,14 @@ private:
     QDBusConnection m_bus;
 };
 
+// The id of the menu's top-level entry with that label; -1 when there is none.
+inline int idOf(const DBusMenuLayoutItem& root, const QString& label)
+{
+    for (const DBusMenuLayoutItem& child : root.children) {
+        if (child.properties.value(QStringLiteral("label")).toString() == label)
+            return child.id;
+    }
+    return -1;
+}
+
 } // namespace quorvane::testing

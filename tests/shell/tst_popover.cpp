@@ -61,6 +61,11 @@ void PopoverTest::placement_data()
     QTest::newRow("top panel, right edge") << QRect(1890, 2, 24, 24) << belowTopPanel << QPoint(1540, 30);
     QTest::newRow("top panel, left edge") << QRect(4, 2, 24, 24) << belowTopPanel << QPoint(0, 30);
     QTest::newRow("bottom panel") << QRect(1800, 1050, 24, 24) << QRect(0, 0, 1920, 1046) << QPoint(1540, 546);
+    // A left panel 44 wide, an icon in its middle: past the panel, centred on the icon.
+    QTest::newRow("left panel") << QRect(11, 633, 22, 22) << screen << QPoint(47, 393);
+    QTest::newRow("left panel, click") << QRect(22, 300, 1, 1) << screen << QPoint(49, 50);
+    QTest::newRow("left panel, low") << QRect(11, 1000, 22, 22) << screen << QPoint(47, 580);
+    QTest::newRow("right panel") << QRect(1887, 100, 22, 22) << screen << QPoint(1491, 0);
     QTest::newRow("pointer, mid screen") << QRect(1000, 300, 1, 1) << screen << QPoint(810, 305);
     QTest::newRow("pointer, low on screen") << QRect(1000, 900, 1, 1) << screen << QPoint(810, 396);
     QTest::newRow("second screen") << QRect(2500, 2, 24, 24) << QRect(1920, 28, 1280, 996) << QPoint(2321, 30);

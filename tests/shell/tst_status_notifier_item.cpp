@@ -21,6 +21,7 @@ using namespace Qt::StringLiterals;
 using namespace quorvane;
 using quorvane::testing::ShellFixture;
 using quorvane::testing::Host;
+using quorvane::testing::idOf;
 
 namespace {
 
@@ -268,6 +269,15 @@ void StatusNotifierItemTest::activationTogglesBesideTheClick()
     QTRY_VERIFY(!delegate.popover()->isShown());
     QTest::qWait(100);
     QVERIFY(!delegate.popover()->isShown());
+
+    // The item's menu says nowhere where it was clicked: its entries open the popup beside the
+    // icon that was clicked last, not at the pointer.
+    QTRY_VERIFY(idOf(host.layout(item), u"Open Quorvane"_s) > 0);
+    QVERIFY(host.click(item, idOf(host.layout(item), u"Open Quorvane"_s)));
+    QTRY_VERIFY(delegate.popover()->isShown());
+    QCOMPARE(delegate.popover()->view()->position(), popup.topLeft());
+    QVERIFY(host.call(item, u"Activate"_s, {click.x(), click.y()}));
+    QTRY_VERIFY(!delegate.popover()->isShown());
 
     // Hosts that give no position: the pointer stands in, and it still toggles.
     QVERIFY(host.call(item, u"Activate"_s, {0, 0}));

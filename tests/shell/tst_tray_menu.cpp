@@ -17,6 +17,7 @@
 using namespace Qt::StringLiterals;
 using namespace quorvane;
 using quorvane::testing::Host;
+using quorvane::testing::idOf;
 using quorvane::testing::ShellFixture;
 using simulator::ApiSimulator;
 
@@ -52,15 +53,6 @@ QStringList labels(const DBusMenuLayoutItem& root)
                                                                             : child.properties.value(u"label"_s).toString());
     }
     return out;
-}
-
-int idOf(const DBusMenuLayoutItem& root, const QString& label)
-{
-    for (const DBusMenuLayoutItem& child : root.children) {
-        if (child.properties.value(u"label"_s).toString() == label)
-            return child.id;
-    }
-    return -1;
 }
 
 // Hears the menu's LayoutUpdated signal.

@@ -16,6 +16,8 @@ QString kindName(BuildLogLineKind kind)
         return u"error"_s;
     case BuildLogLineKind::Note:
         return u"note"_s;
+    case BuildLogLineKind::Warning:
+        return u"warning"_s;
     case BuildLogLineKind::Output:
         break;
     }
@@ -81,13 +83,22 @@ void BuildLogModel::setStore(DeploymentStore* store)
         m_follower = std::make_unique<BuildLogFollower>(*m_store);
         BuildLogFollower* f = m_follower.get();
         connect(f, &BuildLogFollower::linesAboutToBeReset, this, [this] { beginResetModel(); });
-        connect(f, &BuildLogFollower::linesReset, this, [this] { endResetModel(); });
+        connect(f, &BuildLogFollower::linesReset, this, [this] {
+            endResetModel();
+            Q_EMIT widestLineChanged();
+        });
         connect(f, &BuildLogFollower::linesAboutToBeInserted, this,
                 [this](int first, int last) { beginInsertRows({}, first, last); });
-        connect(f, &BuildLogFollower::linesInserted, this, [this] { endInsertRows(); });
+        connect(f, &BuildLogFollower::linesInserted, this, [this] {
+            endInsertRows();
+            Q_EMIT widestLineChanged();
+        });
         connect(f, &BuildLogFollower::linesAboutToBeRemoved, this,
                 [this](int first, int last) { beginRemoveRows({}, first, last); });
-        connect(f, &BuildLogFollower::linesRemoved, this, [this] { endRemoveRows(); });
+        connect(f, &BuildLogFollower::linesRemoved, this, [this] {
+            endRemoveRows();
+            Q_EMIT widestLineChanged();
+        });
         connect(f, &BuildLogFollower::statusChanged, this, &BuildLogModel::statusChanged);
         connect(f, &BuildLogFollower::followingChanged, this, &BuildLogModel::followingChanged);
         connect(f, &BuildLogFollower::hasEarlierChanged, this, &BuildLogModel::hasEarlierChanged);
@@ -106,6 +117,7 @@ void BuildLogModel::setStore(DeploymentStore* store)
     Q_EMIT deploymentStateChanged();
     Q_EMIT countChanged();
     Q_EMIT readingChanged();
+    Q_EMIT widestLineChanged();
     if (m_follower) {
         m_follower->setDeploymentId(m_uid);
         m_follower->setActive(m_active);
@@ -169,6 +181,18 @@ void BuildLogModel::loadEarlier()
 {
     if (m_follower)
         m_follower->loadEarlier();
+}
+
+int BuildLogModel::widestLine() const
+{
+    qsizetype widest = 0;
+    for (const BuildLogLine& line : lines()) {
+        const qsizetype shown = std::min(line.text.size(), BuildLogFollower::shownChars);
+        // Only a cut line has its marker; it is short next to the shown part.
+        widest = std::max(widest, shown + 7 * line.text.first(shown).count(u'\t') +
+                                      (line.text.size() + line.cutChars > BuildLogFollower::shownChars ? 32 : 0));
+    }
+    return int(widest);
 }
 
 QString BuildLogModel::plainText() const

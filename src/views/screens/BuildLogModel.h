@@ -42,6 +42,8 @@ class BuildLogModel : public QAbstractListModel
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
     // A read is under way.
     Q_PROPERTY(bool reading READ reading NOTIFY readingChanged)
+    // Characters in the longest row as shown (a tab counted as 8): how wide the rows scroll.
+    Q_PROPERTY(int widestLine READ widestLine NOTIFY widestLineChanged)
 
 public:
     // The follower's, in the same order.
@@ -76,6 +78,7 @@ public:
     [[nodiscard]] bool inProgress() const { return m_follower && m_follower->inProgress(); }
     [[nodiscard]] const QList<BuildLogLine>& lines() const;
     [[nodiscard]] bool reading() const { return m_follower && m_follower->reading(); }
+    [[nodiscard]] int widestLine() const;
     // The follower behind the rows; null without a store.
     [[nodiscard]] BuildLogFollower* follower() const { return m_follower.get(); }
     [[nodiscard]] static int readsInFlight() { return BuildLogFollower::readsInFlight(); }
@@ -98,6 +101,7 @@ Q_SIGNALS:
     void deploymentStateChanged();
     void countChanged();
     void readingChanged();
+    void widestLineChanged();
     // A read brought lines to the end of the log.
     void appended();
 

@@ -106,11 +106,27 @@ ColumnLayout {
         }
     }
 
+    // One row per line, never wrapped, so what the build lines up in columns (a route table) stays
+    // lined up; the box scrolls sideways instead, and always by whole rows, so no row is cut at
+    // its top or bottom edge.
+    FontMetrics {
+        id: mono
+
+        font.family: "monospace"
+        font.pixelSize: 11
+    }
+
     Rectangle {
+        id: logBox
+
+        readonly property int rowHeight: Math.ceil(mono.height)
+        readonly property int maxRows: Math.floor((240 - 12) / rowHeight)
+        readonly property int rows: Math.max(1, Math.min(maxRows, logModel.count + (logModel.hasEarlier ? 1 : 0)))
+
         objectName: "logBox"
         Layout.fillWidth: true
         visible: logModel.count > 0
-        implicitHeight: Math.min(240, Math.max(lines.contentHeight, 24) + 12)
+        implicitHeight: rows * rowHeight + 12
         radius: 6
         antialiasing: true
         color: Theme.subtleFill
@@ -120,13 +136,31 @@ ColumnLayout {
         ListView {
             id: lines
 
+            // Scrolls to rows, and sideways by characters: to the nearest position that is whole.
+            function scrollBy(dx, dy) {
+                const maxY = Math.max(originY, originY + contentHeight - height)
+                const y = contentY - originY + dy
+                contentY = originY + Math.max(0, Math.min(maxY - originY, Math.round(y / logBox.rowHeight) * logBox.rowHeight))
+                contentX = Math.max(0, Math.min(contentWidth - width, contentX + dx))
+                section.stickToEnd = atYEnd
+            }
+
+            function showRow(row) {
+                positionViewAtIndex(row, ListView.Contain)
+                section.stickToEnd = atYEnd
+            }
+
             objectName: "logLines"
             anchors.fill: parent
             anchors.margins: 6
             clip: true
             model: logModel
             boundsBehavior: Flickable.StopAtBounds
-            // Lines wrap, so their heights differ; a small cache keeps the scene small.
+            flickableDirection: Flickable.AutoFlickIfNeeded
+            snapMode: ListView.SnapToItem
+            // As wide as the widest line, the rows made so far and the model's count of characters.
+            contentWidth: Math.max(width, logModel.widestLine * mono.averageCharacterWidth + 8, widestRow)
+            property real widestRow: 0
             cacheBuffer: 120
             reuseItems: true
             GeistScrollBar {
@@ -134,13 +168,30 @@ ColumnLayout {
                 Accessible.name: "Build Log"
             }
             onMovementEnded: section.stickToEnd = atYEnd
-            // Wrapped lines learn their height as they are made, which moves the end away.
             onContentHeightChanged: if (section.stickToEnd && !moving) Qt.callLater(section.scrollToEnd)
+
+            // The wheel moves whole rows (three a notch), and sideways with Shift or a sideways wheel.
+            MouseArea {
+                anchors.fill: parent
+                acceptedButtons: Qt.NoButton
+                z: 2
+                onWheel: wheel => {
+                    let dy = wheel.pixelDelta.y !== 0 ? wheel.pixelDelta.y : wheel.angleDelta.y / 120 * 3 * logBox.rowHeight
+                    let dx = wheel.pixelDelta.x !== 0 ? wheel.pixelDelta.x : wheel.angleDelta.x / 120 * 6 * mono.averageCharacterWidth
+                    if (wheel.modifiers & Qt.ShiftModifier) {
+                        dx = dx !== 0 ? dx : dy * 2
+                        dy = 0
+                    }
+                    lines.scrollBy(-dx, -dy)
+                    wheel.accepted = true
+                }
+            }
 
             header: Text {
                 objectName: "loadEarlier"
                 visible: logModel.hasEarlier
-                height: visible ? implicitHeight + 4 : 0
+                height: visible ? logBox.rowHeight : 0
+                verticalAlignment: Text.AlignVCenter
                 text: "Show earlier lines"
                 textFormat: Text.PlainText
                 font.pixelSize: 11
@@ -163,26 +214,127 @@ ColumnLayout {
             }
 
             delegate: TextEdit {
+                required property int index
                 required property string line
                 required property string kind
-                required property bool isError
 
-                width: ListView.view.width - 8
+                objectName: "logLine"
+                width: Math.max(ListView.view.contentWidth, implicitWidth)
+                height: logBox.rowHeight
                 text: line
                 readOnly: true
                 selectByMouse: true
                 persistentSelection: false
                 textFormat: TextEdit.PlainText
-                wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
-                font.family: "monospace"
-                font.pixelSize: 11
+                wrapMode: TextEdit.NoWrap
+                font.family: mono.font.family
+                font.pixelSize: mono.font.pixelSize
                 font.weight: kind === "command" ? Font.DemiBold : Font.Normal
-                color: isError ? Theme.errorRed : kind === "note" ? Theme.tertiaryText : Theme.primaryText
+                color: kind === "error" ? Theme.errorRed : kind === "warning" ? Theme.warningAmber
+                     : kind === "note" ? Theme.tertiaryText : Theme.primaryText
                 selectionColor: Theme.accentBlue
                 selectedTextColor: "white"
-                Accessible.role: Accessible.StaticText
-                Accessible.ignored: InView.hidden
-                Accessible.name: line
+                // The whole log is one text object (logText below); a row is not another.
+                Accessible.ignored: true
+                onImplicitWidthChanged: if (implicitWidth > ListView.view.widestRow) ListView.view.widestRow = implicitWidth
+
+                // The caret's row, while the log has the keyboard.
+                Rectangle {
+                    z: -1
+                    anchors.fill: parent
+                    visible: logText.activeFocus && index === access.cursorLine
+                    color: Theme.accentBlue
+                    opacity: 0.16
+                }
+            }
+        }
+
+        // Where the rows are scrolled sideways: a thin thumb in the bottom padding, draggable.
+        Item {
+            objectName: "logSideways"
+            visible: lines.contentWidth > lines.width + 0.5
+            x: 6
+            width: lines.width
+            anchors.bottom: parent.bottom
+            height: 6
+
+            Rectangle {
+                width: Math.max(16, parent.width * lines.width / lines.contentWidth)
+                x: (parent.width - width) * lines.contentX / Math.max(1, lines.contentWidth - lines.width)
+                y: 1
+                height: 3
+                radius: 1.5
+                color: Theme.tertiaryText
+                opacity: lines.movingHorizontally || sideways.containsMouse || sideways.pressed ? 0.9 : 0.45
+            }
+            MouseArea {
+                id: sideways
+
+                anchors.fill: parent
+                hoverEnabled: true
+                preventStealing: true
+                onPositionChanged: mouse => {
+                    if (pressed)
+                        lines.contentX = Math.max(0, Math.min(lines.contentWidth - lines.width,
+                            mouse.x / width * lines.contentWidth - lines.width / 2))
+                }
+            }
+        }
+
+        // The log as a screen reader reads it, and where the keyboard moves through it by line.
+        Item {
+            id: logText
+
+            objectName: "logText"
+            anchors.fill: parent
+            activeFocusOnTab: true
+            Accessible.ignored: InView.hidden
+
+            Keys.onUpPressed: access.cursorLine -= 1
+            Keys.onDownPressed: access.cursorLine += 1
+            Keys.onPressed: event => {
+                const page = Math.max(1, logBox.rows - 1)
+                if (event.key === Qt.Key_PageUp)
+                    access.cursorLine -= page
+                else if (event.key === Qt.Key_PageDown)
+                    access.cursorLine += page
+                else if (event.key === Qt.Key_Home)
+                    access.cursorLine = 0
+                else if (event.key === Qt.Key_End)
+                    access.cursorLine = logModel.count - 1
+                else if (event.key === Qt.Key_Left)
+                    lines.scrollBy(-8 * mono.averageCharacterWidth, 0)
+                else if (event.key === Qt.Key_Right)
+                    lines.scrollBy(8 * mono.averageCharacterWidth, 0)
+                else
+                    return
+                event.accepted = true
+            }
+            // The caret starts on the top row in view, where a reader would.
+            onActiveFocusChanged: {
+                if (!activeFocus)
+                    return
+                const top = Math.max(0, lines.indexAt(0, lines.contentY + logBox.rowHeight / 2))
+                if (access.cursorLine < top || access.cursorLine >= top + logBox.rows)
+                    access.cursorLine = top
+                lines.showRow(access.cursorLine)
+            }
+
+            FocusRing {
+                controlRadius: 6
+            }
+
+            BuildLogAccessibility {
+                id: access
+
+                target: logText
+                model: logModel
+                view: lines
+                name: "Build Log"
+                errorColor: Theme.errorRed
+                warningColor: Theme.warningAmber
+                onCursorLineChanged: if (logText.activeFocus) lines.showRow(cursorLine)
+                onShowLine: line => lines.showRow(line)
             }
         }
     }
