@@ -1,5 +1,7 @@
 #include "components/DropdownTrigger.h"
 
+#include "components/AccessibleAncestor.h"
+
 #include <QAccessible>
 #include <QAccessibleObject>
 #include <QQuickWindow>
@@ -40,16 +42,7 @@ public:
     // The nearest accessible ancestor, as Qt Quick's own items report theirs.
     [[nodiscard]] QAccessibleInterface* parent() const override
     {
-        QQuickWindow* window = trigger()->window();
-        for (QQuickItem* item = trigger()->parentItem(); item != nullptr; item = item->parentItem()) {
-            if (window != nullptr && item == window->contentItem()) {
-                break;
-            }
-            if (QAccessibleInterface* ancestor = QAccessible::queryAccessibleInterface(item)) {
-                return ancestor;
-            }
-        }
-        return window != nullptr ? QAccessible::queryAccessibleInterface(window) : nullptr;
+        return accessibleAncestor(*trigger());
     }
 
     [[nodiscard]] QAccessibleInterface* child(int /*index*/) const override { return nullptr; }

@@ -1,5 +1,7 @@
 #include "components/PushControl.h"
 
+#include "components/AccessibleAncestor.h"
+
 #include <QAccessible>
 #include <QAccessibleObject>
 #include <QQuickWindow>
@@ -41,16 +43,7 @@ public:
     // The nearest accessible ancestor, as Qt Quick's own items report theirs.
     [[nodiscard]] QAccessibleInterface* parent() const override
     {
-        QQuickWindow* window = control()->window();
-        for (QQuickItem* item = control()->parentItem(); item != nullptr; item = item->parentItem()) {
-            if (window != nullptr && item == window->contentItem()) {
-                break;
-            }
-            if (QAccessibleInterface* ancestor = QAccessible::queryAccessibleInterface(item)) {
-                return ancestor;
-            }
-        }
-        return window != nullptr ? QAccessible::queryAccessibleInterface(window) : nullptr;
+        return accessibleAncestor(*control());
     }
 
     // Its label and icon are the button; nothing inside is an object of its own.

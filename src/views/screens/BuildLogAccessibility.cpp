@@ -2,6 +2,8 @@
 
 #include "views/screens/BuildLogModel.h"
 
+#include "components/AccessibleAncestor.h"
+
 #include <QAccessible>
 #include <QAccessibleObject>
 #include <QQuickWindow>
@@ -26,15 +28,7 @@ public:
 
     [[nodiscard]] QAccessibleInterface* parent() const override
     {
-        QQuickWindow* window = item()->window();
-        for (QQuickItem* up = item()->parentItem(); up != nullptr; up = up->parentItem()) {
-            if (window != nullptr && up == window->contentItem())
-                break;
-            QAccessibleInterface* candidate = QAccessible::queryAccessibleInterface(up);
-            if (candidate != nullptr && candidate->indexOfChild(this) >= 0)
-                return candidate;
-        }
-        return window != nullptr ? QAccessible::queryAccessibleInterface(window) : nullptr;
+        return accessibleAncestor(*item(), this);
     }
 
     [[nodiscard]] QAccessibleInterface* child(int /*index*/) const override { return nullptr; }

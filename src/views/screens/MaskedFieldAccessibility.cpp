@@ -1,5 +1,7 @@
 #include "views/screens/MaskedFieldAccessibility.h"
 
+#include "components/AccessibleAncestor.h"
+
 #include <QAccessible>
 #include <QAccessibleObject>
 #include <QQuickItem>
@@ -22,17 +24,7 @@ public:
 
     [[nodiscard]] QAccessibleInterface* parent() const override
     {
-        QQuickWindow* window = item()->window();
-        for (QQuickItem* up = item()->parentItem(); up != nullptr; up = up->parentItem()) {
-            if (window != nullptr && up == window->contentItem()) {
-                break;
-            }
-            QAccessibleInterface* candidate = QAccessible::queryAccessibleInterface(up);
-            if (candidate != nullptr && candidate->indexOfChild(this) >= 0) {
-                return candidate;
-            }
-        }
-        return window != nullptr ? QAccessible::queryAccessibleInterface(window) : nullptr;
+        return accessibleAncestor(*item(), this);
     }
 
     [[nodiscard]] QAccessibleInterface* child(int /*index*/) const override { return nullptr; }
