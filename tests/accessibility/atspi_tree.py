@@ -531,7 +531,10 @@ for _ in range(10):
 key("Down")
 key("Return")
 wait_for("the detail page from Return", lambda: find(app, "push button", "Back"))
-time.sleep(0.5)
+# Under load the page takes the keyboard a moment after its Back button shows.
+deadline = time.monotonic() + 5
+while not focused(app) and time.monotonic() < deadline:
+    time.sleep(0.2)
 if not focused(app):
     fail("detail, from Return", "nothing has the focus after Return opened the deployment")
 key("Escape")
