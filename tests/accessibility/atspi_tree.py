@@ -101,7 +101,7 @@ def state_words(node):
 def action_names(node):
     try:
         action = node.queryAction()
-    except NotImplementedError:
+    except NotImplementedError:  # pyatspi's answer for an object without the Action interface
         return []
     return [action.getName(i) for i in range(action.nActions)]
 
